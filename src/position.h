@@ -19,6 +19,7 @@
 #include "color.h"
 #include "move.h"
 #include "piece.h"
+#include "scale.h"
 #include "square.h"
 #include "value.h"
 
