@@ -182,6 +182,10 @@ inline Square pop_1st_bit(Bitboard* bb) {
 
 #endif
 
+// The occupancy made of those squares of mask (taken from the lowest up)
+// whose position k has bit k of index set; enumerates the subsets of mask.
+Bitboard index_to_bitboard(int index, Bitboard mask);
+
 // Prints the board with an X on every set square (diagnostic).
 void print_bitboard(Bitboard b);
 
