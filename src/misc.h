@@ -1,0 +1,40 @@
+// Operating-system services: a millisecond clock, the processor count, a
+// non-blocking test for pending input, and debugging counters with their
+// report lines. The counters are process-wide and unsynchronised: count from
+// one thread at a time.
+#ifndef TARNWICK_MISC_H
+#define TARNWICK_MISC_H
+
+#include <iosfwd>
+
+// Milliseconds of a monotonic clock in wrapping 32-bit arithmetic: only the
+// difference of two values means anything.
+int get_system_time();
+
+// Online processors, at most 8; 1 when the system cannot tell.
+int cpu_count();
+// The rule of cpu_count() applied to a count the system reported.
+int cpu_count_from(long reported);
+
+// 1 when a read on standard input would not block, else 0; consumes nothing.
+int Bioskey();
+
+// Counting hooks for development; nothing in the engine calls them.
+void dbg_hit_on(bool b);
+void dbg_hit_on_c(bool c, bool b);
+void dbg_before();
+void dbg_after();
+void dbg_mean_of(int v);
+
+// The report lines, to standard output or to the given stream (the search
+// log).
+void dbg_print_hit_rate();
+void dbg_print_hit_rate(std::ostream& os);
+void dbg_print_mean();
+void dbg_print_mean(std::ostream& os);
+
+// Which reports have counts to show.
+bool dbg_hit_rate_wanted();
+bool dbg_mean_wanted();
+
+#endif
