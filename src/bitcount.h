@@ -8,10 +8,6 @@
 #define TARNWICK_64BIT 0
 #endif
 
-// Counting is done in software in both configurations; no population-count
-// instruction is used.
-const bool CpuHasPOPCNT = false;
-
 #if TARNWICK_64BIT
 
 inline int count_1s(uint64_t b) {
