@@ -4,6 +4,8 @@
 // prints the same tables.
 //
 //   tarnwick-magics [64|32]   (no argument: both)
+//   tarnwick-magics bench     (time this build's rook and bishop lookups)
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -95,13 +97,50 @@ void run(bool wide) {
   print_table("BMult", bishop);
 }
 
+// Nanoseconds per lookup over a fixed set of random squares and
+// occupancies: independent lookups (throughput) and a chain in which each
+// occupancy depends on the previous result (latency).
+template <bool Rook>
+void bench_lookups() {
+  const int N = 4096, Rounds = 20000;
+  static Square sq[N];
+  static Bitboard occ[N];
+  Rng rng{Seed};
+  for (int i = 0; i < N; i++) {
+    sq[i] = Square(rng.next() & 63);
+    occ[i] = rng.next() & rng.next();
+  }
+  auto lookup = [](Square s, Bitboard o) { return Rook ? rook_attacks_bb(s, o) : bishop_attacks_bb(s, o); };
+  Bitboard sink = 0;
+  auto t0 = std::chrono::steady_clock::now();
+  for (int r = 0; r < Rounds; r++)
+    for (int i = 0; i < N; i++) sink ^= lookup(sq[i], occ[i]);
+  auto t1 = std::chrono::steady_clock::now();
+  Bitboard chain = 0;
+  for (int r = 0; r < Rounds; r++)
+    for (int i = 0; i < N; i++) chain = lookup(sq[i], occ[i] ^ (chain & 1));
+  auto t2 = std::chrono::steady_clock::now();
+  double n = double(N) * Rounds;
+  std::printf(
+      "%s %d-bit: %.2f ns per lookup independent, %.2f ns dependent (%llx)\n", Rook ? "rook  " : "bishop",
+      TARNWICK_64BIT ? 64 : 32, std::chrono::duration<double, std::nano>(t1 - t0).count() / n,
+      std::chrono::duration<double, std::nano>(t2 - t1).count() / n, (unsigned long long)(sink ^ chain));
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  if (argc > 1 && std::strcmp(argv[1], "bench") == 0) {
+    init_direction_table();
+    init_bitboards();
+    bench_lookups<true>();
+    bench_lookups<false>();
+    return 0;
+  }
   bool want64 = argc < 2 || std::strcmp(argv[1], "64") == 0;
   bool want32 = argc < 2 || std::strcmp(argv[1], "32") == 0;
   if (!want64 && !want32) {
-    std::fprintf(stderr, "Usage: tarnwick-magics [64|32]\n");
+    std::fprintf(stderr, "Usage: tarnwick-magics [64|32|bench]\n");
     return 1;
   }
   if (want64) run(true);
