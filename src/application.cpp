@@ -1,0 +1,99 @@
+#include "application.h"
+
+#include <cstdlib>
+#include <iomanip>
+#include <sstream>
+
+#include "bitboard.h"
+#include "direction.h"
+#include "mersenne.h"
+#include "misc.h"
+#include "position.h"
+#include "ucioption.h"
+
+namespace {
+
+const std::string AppName = "Velmora";
+const std::string EngineVersion = "1.5055";
+const std::string AppTag = "";
+
+#if TARNWICK_64BIT
+const std::string cpu64 = " 64bit";
+#else
+const std::string cpu64 = "";
+#endif
+
+// No run-time processor detection in either configuration.
+constexpr bool cpu_has_popcnt() { return false; }
+
+// Random draws discarded at the end of start-up lie in 0..ClockDiscardRange-1.
+const int ClockDiscardRange = 10000;
+
+}  // namespace
+
+const bool CpuHasPOPCNT = cpu_has_popcnt();
+
+const char* const UsageLine =
+    "Usage: tarnwick bench <hash size> <threads> "
+    "[time = 60s] [fen positions file = default] "
+    "[time, depth or node limited = time] "
+    "[timing file name = none]";
+
+// The start-up sequence. Later steps depend on earlier ones: keep the order.
+Application::Application() {
+  init_mersenne();
+  init_direction_table();
+  init_bitboards();
+  init_uci_options();        // before anything reads an option
+  Position::init_zobrist();  // first draws of the freshly seeded generator
+  Position::init_piece_square_tables();
+  // init_eval(1);              evaluation tables, material and pawn tables
+  // init_bitbases();           KPK bitbase
+  // init_threads();            idle search threads
+
+  // Hash keys are the same in every run; later draws (book choice, the
+  // "Randomness" noise of "ucinewgame") should not be.
+  int n = std::abs(get_system_time() % ClockDiscardRange);
+  for (int i = 0; i < n; i++) genrand_int32();
+}
+
+// The teardown: search threads stop before the tables they use go.
+Application::~Application() {
+  // stop_threads();
+  // quit_eval();
+}
+
+void Application::initialize() { static Application app; }
+
+void Application::exit_with_failure() { std::exit(EXIT_FAILURE); }
+
+std::string engine_name() {
+  if (!EngineVersion.empty()) return AppName + " " + EngineVersion + cpu64;
+  return date_derived_engine_name(__DATE__);
+}
+
+std::string date_derived_engine_name(const std::string& date) {
+  const std::string months("Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec");
+  std::string::size_type pos = months.find(date.substr(0, 3));
+  int month = pos == std::string::npos ? 0 : int(pos / 4 + 1);
+  std::string day = date.size() > 5 && date[4] == ' ' ? date.substr(5, 1) : date.substr(4, 2);
+
+  std::ostringstream s;
+  s << AppName << " " << AppTag << " " << date.substr(date.size() - 2) << std::setfill('0') << std::setw(2)
+    << month << std::setw(2) << day << cpu64;
+  return s.str();
+}
+
+RunMode parse_command_line(int argc, const char* const argv[], std::string* benchArgs) {
+  if (argc <= 1) return RunMode::UCI;
+  if (std::string(argv[1]) != "bench" || argc < 4 || argc > 8) return RunMode::USAGE;
+
+  const char* const defaults[] = {"", "", "60", "default", "time", ""};
+  std::string args;
+  for (int i = 0; i < 6; i++) {
+    if (i) args += " ";
+    args += i + 2 < argc ? argv[i + 2] : defaults[i];
+  }
+  if (benchArgs) *benchArgs = args;
+  return RunMode::BENCH;
+}

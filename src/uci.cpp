@@ -1,0 +1,172 @@
+// The command loop and the protocol-level commands. Each command word maps
+// to one handler in the dispatch table; a handler reads the rest of its line
+// word by word from the line's stream.
+#include "uci.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+
+#include "application.h"
+#include "position.h"
+#include "ucioption.h"
+
+const std::string StartPosition = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+Position RootPosition;
+
+namespace {
+
+typedef std::istringstream UCIInputParser;
+
+// Writes a reply in one piece.
+void reply(const std::string& text) { std::cout << text << std::flush; }
+
+bool cmd_quit(UCIInputParser&) { return false; }
+
+bool cmd_uci(UCIInputParser&) {
+  std::ostringstream s;
+  s << "id name " << engine_name() << "\n"
+    << "id author Halvek, Quennir, Dravost\n";
+  print_uci_options(s);
+  s << "uciok\n";
+  reply(s.str());
+  return true;
+}
+
+bool cmd_isready(UCIInputParser&) {
+  reply("readyok\n");
+  return true;
+}
+
+bool cmd_ucinewgame(UCIInputParser&) {
+  push_button("Clear Hash");
+  Position::init_piece_square_tables();
+  RootPosition.from_fen(StartPosition);
+  return true;
+}
+
+// "setoption name <name words> [value <rest of the line>]"; without "value"
+// the command presses the named button.
+bool cmd_setoption(UCIInputParser& uip) {
+  std::string token, name;
+  if (!(uip >> token) || token != "name") return true;
+
+  uip >> name;
+  bool hasValue = false;
+  while (uip >> token) {
+    if (token == "value") {
+      hasValue = true;
+      break;
+    }
+    name += " " + token;
+  }
+  if (!hasValue) {
+    push_button(name);
+    return true;
+  }
+
+  std::string value;
+  std::getline(uip, value);
+  value.erase(0, value.find_first_not_of(" \t\r\n"));
+  set_option_value(name, value);
+  return true;
+}
+
+typedef bool (*CommandHandler)(UCIInputParser&);
+
+struct Command {
+  const char* word;
+  CommandHandler handler;
+};
+
+const Command Commands[] = {
+    {"quit", cmd_quit},           {"uci", cmd_uci}, {"ucinewgame", cmd_ucinewgame}, {"isready", cmd_isready},
+    {"setoption", cmd_setoption},
+};
+
+// Names the first word and then every further word on a line of its own.
+void unknown_command(const std::string& first, UCIInputParser& uip) {
+  std::string text = "Unknown command: " + first + "\n", token;
+  while (uip >> token) text += token + "\n";
+  reply(text);
+}
+
+// The next word read as a limit: 0 when there is none or when it is not a
+// decimal integer; numbers beyond the int range are held at its ends.
+int read_limit(std::istream& uip) {
+  std::string word;
+  if (!(uip >> word)) return 0;
+  size_t i = word[0] == '-' || word[0] == '+' ? 1 : 0;
+  if (i == word.size() || word.find_first_not_of("0123456789", i) != std::string::npos) return 0;
+  long long v = std::strtoll(word.c_str(), nullptr, 10);  // saturates on overflow
+  return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int(v);
+}
+
+}  // namespace
+
+GoLimits parse_go(std::istream& uip, const Position& pos) {
+  GoLimits g;
+  bool infinite = false;
+  std::string token;
+
+  while (uip >> token) {
+    if (token == "infinite")
+      infinite = true;
+    else if (token == "ponder")
+      g.ponder = true;
+    else if (token == "wtime")
+      g.time[WHITE] = read_limit(uip);
+    else if (token == "btime")
+      g.time[BLACK] = read_limit(uip);
+    else if (token == "winc")
+      g.inc[WHITE] = read_limit(uip);
+    else if (token == "binc")
+      g.inc[BLACK] = read_limit(uip);
+    else if (token == "movestogo")
+      g.movesToGo = read_limit(uip);
+    else if (token == "depth")
+      g.depth = read_limit(uip);
+    else if (token == "nodes")
+      g.nodes = read_limit(uip);
+    else if (token == "movetime")
+      g.moveTime = read_limit(uip);
+    else if (token == "searchmoves") {
+      // Takes the rest of the line; a word that is no move ends the list.
+      int n = 0;
+      while (n < MaxSearchMoves - 1 && uip >> token) {
+        Move m = move_from_string(pos, token);
+        if (m == MOVE_NONE) break;
+        g.searchMoves[n++] = m;
+      }
+      g.searchMoves[n] = MOVE_NONE;
+      break;
+    }
+  }
+
+  // A "movetime" search runs as an infinite search with a fixed time limit.
+  g.infinite = g.moveTime != 0 ? true : infinite;
+  g.sideToMove = pos.side_to_move();
+  return g;
+}
+
+bool handle_command(const std::string& command) {
+  UCIInputParser uip(command);
+  std::string token;
+  uip >> token;
+
+  for (const Command& c : Commands)
+    if (token == c.word) return c.handler(uip);
+
+  unknown_command(token, uip);
+  return true;
+}
+
+void uci_main_loop() {
+  RootPosition.from_fen(StartPosition);
+  std::string command;
+  do {
+    if (!std::getline(std::cin, command)) command = "quit";
+  } while (handle_command(command));
+}

@@ -1,0 +1,46 @@
+// The UCI command loop: reads one command line at a time from standard input,
+// hands it to its handler and answers on standard output. The loop owns the
+// root position that "position" sets and "go" searches; it and the option
+// registry are touched by the main thread only.
+#ifndef TARNWICK_UCI_H
+#define TARNWICK_UCI_H
+
+#include <iosfwd>
+#include <string>
+
+#include "color.h"
+#include "move.h"
+
+class Position;
+
+// The position the next "go" searches; changed by "position", "flip" and
+// "ucinewgame" only.
+extern Position RootPosition;
+
+// The standard start position.
+extern const std::string StartPosition;
+
+// Runs until "quit" or the end of standard input.
+void uci_main_loop();
+
+// Handles one command line; false ends the loop.
+bool handle_command(const std::string& command);
+
+// Room for search moves, including the closing MOVE_NONE.
+const int MaxSearchMoves = 500;
+
+// The limits of a "go" line, in the form the search driver takes them.
+struct GoLimits {
+  bool infinite = false;  // "infinite", or a "movetime" search
+  bool ponder = false;
+  Color sideToMove = WHITE;
+  int time[2] = {0, 0};  // by colour, milliseconds
+  int inc[2] = {0, 0};
+  int movesToGo = 0, depth = 0, nodes = 0, moveTime = 0;
+  Move searchMoves[MaxSearchMoves] = {};  // ended by MOVE_NONE; empty = all moves
+};
+
+// Parses the words after "go" against the position to search.
+GoLimits parse_go(std::istream& uip, const Position& pos);
+
+#endif
