@@ -1,0 +1,59 @@
+// Locks and the wait condition of the parallel search.
+//
+// Lock is a plain non-recursive mutex; WaitCondition is the one condition
+// variable that idle threads sleep on. Both satisfy the standard BasicLockable
+// shapes, so std::lock_guard works with Lock. The free functions are the
+// names the thread code uses.
+#ifndef TARNWICK_LOCK_H
+#define TARNWICK_LOCK_H
+
+#include <condition_variable>
+#include <mutex>
+
+class Lock {
+ public:
+  Lock() = default;
+  Lock(const Lock&) = delete;
+  Lock& operator=(const Lock&) = delete;
+
+  void lock() { m.lock(); }
+  void unlock() { m.unlock(); }
+  bool try_lock() { return m.try_lock(); }
+
+ private:
+  friend class WaitCondition;
+  std::mutex m;
+};
+
+class WaitCondition {
+ public:
+  WaitCondition() = default;
+  WaitCondition(const WaitCondition&) = delete;
+  WaitCondition& operator=(const WaitCondition&) = delete;
+
+  // Sleeps until woken; l must be held by the caller and is held again on return.
+  void wait(Lock& l) {
+    std::unique_lock<std::mutex> held(l.m, std::adopt_lock);
+    c.wait(held);
+    held.release();
+  }
+  void broadcast() { c.notify_all(); }
+  void signal() { c.notify_one(); }
+
+ private:
+  std::condition_variable c;
+};
+
+// Construction sets both up and destruction releases them, so init and
+// destroy have nothing left to do; they mark the points of the lifecycle.
+inline void lock_init(Lock*) {}
+inline void lock_destroy(Lock*) {}
+inline void lock_grab(Lock* l) { l->lock(); }
+inline void lock_release(Lock* l) { l->unlock(); }
+
+inline void cond_init(WaitCondition*) {}
+inline void cond_destroy(WaitCondition*) {}
+inline void cond_wait(WaitCondition* c, Lock* l) { c->wait(*l); }
+inline void cond_broadcast(WaitCondition* c) { c->broadcast(); }
+
+#endif
