@@ -166,6 +166,11 @@ int get_option_value_int(const std::string& name) { return get_option_value<int>
 
 std::string get_option_value_string(const std::string& name) { return get_option_value<std::string>(name); }
 
+std::string get_option_text(const std::string& name) {
+  Options::const_iterator it = options.find(name);
+  return it == options.end() ? std::string() : it->second.currentValue;
+}
+
 int get_option_value_int_in_range(const std::string& name) {
   int v = get_option_value_int(name);
   Options::const_iterator it = options.find(name);

@@ -24,6 +24,9 @@ bool get_option_value_bool(const std::string& name);
 int get_option_value_int(const std::string& name);
 std::string get_option_value_string(const std::string& name);
 
+// The current value exactly as stored; "" for an unknown name.
+std::string get_option_text(const std::string& name);
+
 // The integer value of a spin option bounded into its min..max range, for
 // every reader that sizes or indexes something with it (a GUI may send any
 // number). Other option types read as get_option_value_int.

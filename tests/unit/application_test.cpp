@@ -1,0 +1,46 @@
+#include "application.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+TEST(ApplicationTest, CommandLine) {
+  struct Case {
+    std::vector<const char*> args;  // after the program name
+    RunMode mode;
+    const char* benchArgs;
+  } cases[] = {
+      {{}, RunMode::UCI, ""},
+      {{"bench", "32", "1"}, RunMode::BENCH, "32 1 60 default time "},
+      {{"bench", "64", "2", "10"}, RunMode::BENCH, "64 2 10 default time "},
+      {{"bench", "32", "1", "10", "default", "depth", "t.txt"},
+       RunMode::BENCH,
+       "32 1 10 default depth t.txt"},
+      {{"bench", "32", "1", "10", "default", "depth", "t.txt", "x"}, RunMode::USAGE, ""},
+      {{"bench"}, RunMode::USAGE, ""},
+      {{"bench", "32"}, RunMode::USAGE, ""},
+      {{"Bench", "32", "1"}, RunMode::USAGE, ""},
+      {{"foo"}, RunMode::USAGE, ""},
+      {{""}, RunMode::USAGE, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv = {"tarnwick"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    std::string bench;
+    EXPECT_EQ(parse_command_line(int(argv.size()), argv.data(), &bench), c.mode) << argv.size();
+    EXPECT_EQ(bench, c.benchArgs);
+  }
+}
+
+TEST(ApplicationTest, EngineName) {
+  std::string suffix = TARNWICK_BITS == 64 ? " 64bit" : "";
+  EXPECT_EQ(engine_name(), "Velmora 1.5055" + suffix);
+  EXPECT_EQ(date_derived_engine_name("Mar  9 2013"), "Velmora  130309" + suffix);
+  EXPECT_EQ(date_derived_engine_name("Dec 25 2024"), "Velmora  241225" + suffix);
+  EXPECT_EQ(date_derived_engine_name("Jan 10 2000"), "Velmora  000110" + suffix);
+  EXPECT_FALSE(CpuHasPOPCNT);
+}
+
+}  // namespace
