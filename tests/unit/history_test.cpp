@@ -1,0 +1,86 @@
+// History table: credit, debit, aging at the limit, and the pruning test.
+#include "history.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+TEST(History, SuccessAddsSquaredDepthAndCounts) {
+  auto h = std::make_unique<History>();
+  h->success(WN, SQ_F3, Depth(2));
+  EXPECT_EQ(h->move_ordering_score(WN, SQ_F3), 4);
+  h->success(WN, SQ_F3, Depth(10));
+  EXPECT_EQ(h->move_ordering_score(WN, SQ_F3), 104);
+  EXPECT_EQ(h->success_count(WN, SQ_F3), 2);
+  // Nothing else moved, and colours are kept apart.
+  EXPECT_EQ(h->move_ordering_score(BN, SQ_F3), 0);
+  EXPECT_EQ(h->move_ordering_score(WN, SQ_F6), 0);
+}
+
+TEST(History, AgesEveryCellWhenOneReachesTheLimitExactly) {
+  auto h = std::make_unique<History>();
+  h->success(BP, SQ_E5, Depth(1));   // 1: ages to 0
+  h->success(WB, SQ_C4, Depth(2));   // 4: ages to 1
+  h->success(WQ, SQ_H5, Depth(10));  // 100: ages to 25
+  h->failure(WQ, SQ_H5);
+
+  // 499 credits of 100 leave the cell at 49900, just below the limit.
+  for (int i = 0; i < 499; i++) h->success(WR, SQ_D1, Depth(10));
+  EXPECT_EQ(h->move_ordering_score(WR, SQ_D1), 49900);
+  EXPECT_EQ(h->move_ordering_score(WQ, SQ_H5), 100);
+
+  // 49900 + 99 stays below as well; one more reaches 50000 exactly.
+  h->success(WR, SQ_D2, Depth(9));  // another cell: 81
+  h->success(WR, SQ_D1, Depth(1));  // 49901
+  EXPECT_EQ(h->move_ordering_score(WQ, SQ_H5), 100);
+  for (int i = 0; i < 99; i++) h->success(WR, SQ_D1, Depth(1));
+  EXPECT_EQ(h->move_ordering_score(WR, SQ_D1), 12500);
+  EXPECT_EQ(h->move_ordering_score(BP, SQ_E5), 0);
+  EXPECT_EQ(h->move_ordering_score(WB, SQ_C4), 1);
+  EXPECT_EQ(h->move_ordering_score(WQ, SQ_H5), 25);
+  EXPECT_EQ(h->move_ordering_score(WR, SQ_D2), 20);
+
+  // The counts are never aged.
+  EXPECT_EQ(h->success_count(WR, SQ_D1), 599);
+  EXPECT_EQ(h->success_count(WQ, SQ_H5), 1);
+  EXPECT_EQ(h->failure_count(WQ, SQ_H5), 1);
+}
+
+TEST(History, PruningNeedsMoreFailuresAtGreaterDepth) {
+  struct Case {
+    int successes, failures, depth;
+    bool prunable;
+  } cases[] = {
+      {0, 0, 4, false},   // never seen
+      {0, 1, 4, true},    // failed once, never succeeded
+      {2, 9, 4, true},    // 8 < 9
+      {3, 10, 4, false},  // 12 < 10 fails
+      {2, 8, 4, false},   // 8 < 8 fails
+      {2, 8, 3, true},    // 6 < 8
+      {1, 1, 0, true},    // 0 < 1
+  };
+  for (const Case& c : cases) {
+    auto h = std::make_unique<History>();
+    for (int i = 0; i < c.successes; i++) h->success(BK, SQ_G8, Depth(1));
+    for (int i = 0; i < c.failures; i++) h->failure(BK, SQ_G8);
+    EXPECT_EQ(h->ok_to_prune(BK, SQ_G8, Depth(c.depth)), c.prunable)
+        << c.successes << " successes, " << c.failures << " failures, depth " << c.depth;
+    EXPECT_FALSE(h->ok_to_prune(BK, SQ_H8, Depth(c.depth)));
+  }
+}
+
+TEST(History, ClearZeroesAllTables) {
+  auto h = std::make_unique<History>();
+  h->success(WK, SQ_G1, Depth(6));
+  h->failure(WK, SQ_G1);
+  h->failure(WK, SQ_G1);
+  h->clear();
+  EXPECT_EQ(h->move_ordering_score(WK, SQ_G1), 0);
+  EXPECT_EQ(h->success_count(WK, SQ_G1), 0);
+  EXPECT_EQ(h->failure_count(WK, SQ_G1), 0);
+  EXPECT_FALSE(h->ok_to_prune(WK, SQ_G1, Depth(2)));
+}
+
+}  // namespace
