@@ -1,14 +1,19 @@
 #include "position.h"
 
-#include <cstdint>
+#include <algorithm>
+#include <cassert>
+#include <cstddef>
+#include <cstring>
+#include <iostream>
+#include <sstream>
 #include <string>
 
+#include "depth.h"
+#include "mersenne.h"
+#include "movegen.h"
 #include "psqtab.h"
-
-// Random numbers and option access come from the front end.
-uint64_t genrand_int64();
-uint32_t genrand_int32();
-int get_option_value_int(const std::string& name);
+#include "san.h"
+#include "ucioption.h"
 
 Key Position::zobrist[2][8][64];
 Key Position::zobEp[64];
@@ -18,6 +23,61 @@ Key Position::zobMaterial[2][8][16];
 Value Position::MgPieceSquareTable[16][64];
 Value Position::EgPieceSquareTable[16][64];
 int Position::castleRightsMask[64];
+
+namespace {
+
+// Half of each tempo bonus is kept in the incremental sums, with the sign of
+// the side to move.
+const Value TempoHalfMg = TempoValueMidgame / 2;
+const Value TempoHalfEg = TempoValueEndgame / 2;
+
+// Limits that every table indexed by a piece count relies on: piece lists
+// keep a free slot after the last piece and material keys go up to 15.
+const int MaxPiecesPerSide = 16;
+const int MaxPawnsPerSide = 8;
+
+// What compact_history() keeps: no earlier position can matter for the
+// repetition test once 100 reversible half-moves have passed (the 50-move
+// rule has then drawn the game), and a root below the limit leaves room in
+// history for a full-depth search with null moves and mate-threat tests.
+const int KeptHistory = 100;
+const int MaxRootGamePly = MaxGameLength - PLY_MAX_PLUS_2 - 8;
+
+// Exchange values by piece code; kings count ten queens.
+const int KingSeeValue = 10 * QueenValueMidgame;
+const int SeeValues[18] = {0,
+                           PawnValueMidgame,
+                           KnightValueMidgame,
+                           BishopValueMidgame,
+                           RookValueMidgame,
+                           QueenValueMidgame,
+                           KingSeeValue,
+                           0,
+                           0,
+                           PawnValueMidgame,
+                           KnightValueMidgame,
+                           BishopValueMidgame,
+                           RookValueMidgame,
+                           QueenValueMidgame,
+                           KingSeeValue,
+                           0,
+                           0,
+                           0};
+
+// Deeper consistency checks of is_ok() are off unless asked for.
+const bool DeepChecksByDefault = false;
+
+// Set while print() runs, so a nested request returns at once.
+bool RequestPending = false;
+
+const char PieceLettersFen[] = " PNBRQK  pnbrqk";
+const char PieceLettersPrint[] = " PNBRQK  PNBRQK .";
+
+void fen_error(size_t i) { std::cout << "Error in FEN at character " << i << std::endl; }
+
+void fen_refusal(const char* reason) { std::cout << "Illegal position: " << reason << std::endl; }
+
+}  // namespace
 
 // Draws the key tables in their fixed order, so keys are the same in every run.
 void Position::init_zobrist() {
@@ -43,12 +103,12 @@ void Position::init_zobrist() {
 
 // Builds the per-piece tables from the base tables, with "Randomness" noise.
 void Position::init_piece_square_tables() {
-  int r = get_option_value_int("Randomness");
+  int r = get_option_value_int_in_range("Randomness");
 
   for (int s = 0; s < 64; s++)
     for (PieceType pt = PAWN; pt <= KING; pt++) {
       int noise = 0;
-      if (r != 0) noise = int(genrand_int32() % uint32_t(2 * r)) - r;
+      if (r > 0) noise = int(genrand_int32() % uint32_t(2 * r)) - r;
       MgPieceSquareTable[pt][s] = Value(MgPST[pt][s] + noise);
       EgPieceSquareTable[pt][s] = Value(EgPST[pt][s] + noise);
     }
@@ -59,4 +119,1247 @@ void Position::init_piece_square_tables() {
       MgPieceSquareTable[b][s] = -MgPieceSquareTable[pt][flip_square(Square(s))];
       EgPieceSquareTable[b][s] = -EgPieceSquareTable[pt][flip_square(Square(s))];
     }
+}
+
+// ---------------------------------------------------------------------------
+// Set-up and copying
+
+Position::Position(const std::string& fen) {
+  clear();
+  from_fen(fen);
+}
+
+Position::Position(const Position& pos) { copy(pos); }
+
+void Position::copy(const Position& pos) {
+  if (&pos == this) return;
+  std::memcpy(board, pos.board, sizeof(board));
+  std::memcpy(byTypeBB, pos.byTypeBB, sizeof(byTypeBB));
+  std::memcpy(byColorBB, pos.byColorBB, sizeof(byColorBB));
+  std::memcpy(pieceCount, pos.pieceCount, sizeof(pieceCount));
+  std::memcpy(pieceList, pos.pieceList, sizeof(pieceList));
+  std::memcpy(index, pos.index, sizeof(index));
+  sideToMove = pos.sideToMove;
+  gamePly = pos.gamePly;
+  std::memcpy(history, pos.history, sizeof(history));
+  initialKFile = pos.initialKFile;
+  initialKRFile = pos.initialKRFile;
+  initialQRFile = pos.initialQRFile;
+  startState = *pos.st;
+  st = &startState;
+  st->previous = nullptr;
+}
+
+void Position::clear() {
+  std::memset(&startState, 0, sizeof(startState));
+  startState.epSquare = SQ_NONE;
+  st = &startState;
+
+  for (int s = 0; s < 64; s++) {
+    board[s] = EMPTY;
+    index[s] = 0;
+  }
+  for (int i = 0; i < 8; i++) byTypeBB[i] = EmptyBoardBB;
+  byColorBB[WHITE] = byColorBB[BLACK] = EmptyBoardBB;
+  for (int c = 0; c < 2; c++)
+    for (int pt = 0; pt < 8; pt++) {
+      pieceCount[c][pt] = 0;
+      for (int i = 0; i < 16; i++) pieceList[c][pt][i] = SQ_NONE;
+    }
+  std::memset(history, 0, sizeof(history));
+
+  sideToMove = WHITE;
+  gamePly = 0;
+  initialKFile = FILE_E;
+  initialKRFile = FILE_H;
+  initialQRFile = FILE_A;
+}
+
+void Position::put_piece(Piece p, Square s) {
+  Color c = color_of_piece(p);
+  PieceType pt = type_of_piece(p);
+
+  board[s] = p;
+  index[s] = pieceCount[c][pt];
+  pieceList[c][pt][index[s]] = s;
+
+  set_bit(&byTypeBB[pt], s);
+  set_bit(&byColorBB[c], s);
+  set_bit(&byTypeBB[0], s);
+
+  pieceCount[c][pt]++;
+}
+
+void Position::saveState() {
+  startState = *st;
+  st = &startState;
+  st->previous = nullptr;
+}
+
+void Position::compact_history() {
+  if (gamePly <= MaxRootGamePly) return;
+  std::memmove(history, history + gamePly - KeptHistory, KeptHistory * sizeof(Key));
+  gamePly = KeptHistory;
+}
+
+// Reads the FEN text into this (cleared) position without any check beyond
+// the syntax, and computes the derived state. Prints the error and returns
+// false on a syntax error or when the placement overflows the piece tables.
+bool Position::read_fen(const std::string& fen) {
+  static const char Letters[] = "KQRBNPkqrbnp";
+  static const Piece Codes[] = {WK, WQ, WR, WB, WN, WP, BK, BQ, BR, BB, BN, BP};
+
+  const size_t n = fen.size();
+  size_t i = 0;
+
+  // Piece placement, from a8 to h1.
+  int file = FILE_A, rank = RANK_8;
+  for (; i < n && fen[i] != ' '; i++) {
+    char c = fen[i];
+    const char* letter = c ? std::strchr(Letters, c) : nullptr;
+    if (c >= '0' && c <= '9')
+      file = std::min(file + (c - '0'), 8);
+    else if (c == '/') {
+      file = FILE_A;
+      rank = std::max(rank - 1, -1);
+    } else if (letter) {
+      // A piece beyond the h-file or below the first rank has no square.
+      if (file > FILE_H || rank < RANK_1) {
+        fen_error(i);
+        return false;
+      }
+      Piece p = Codes[letter - Letters];
+      if (count_1s(byColorBB[color_of_piece(p)]) >= MaxPiecesPerSide) {
+        fen_refusal("more than 16 pieces of one side");
+        return false;
+      }
+      put_piece(p, make_square(File(file), Rank(rank)));
+      file++;
+    } else {
+      fen_error(i);
+      return false;
+    }
+  }
+
+  // Side to move, followed by a blank.
+  i++;
+  if (i >= n || (fen[i] != 'w' && fen[i] != 'b')) {
+    fen_error(std::min(i, n));
+    return false;
+  }
+  sideToMove = fen[i] == 'w' ? WHITE : BLACK;
+  i++;
+  if (i >= n || fen[i] != ' ') {
+    fen_error(i);
+    return false;
+  }
+  i++;
+
+  // Castling rights: KQkq, or rook files (Chess960), or '-'.
+  for (; i < n && fen[i] && std::strchr("KQkqabcdefghABCDEFGH-", fen[i]); i++) {
+    char c = fen[i];
+    if (c == '-') {
+      i++;
+      break;
+    }
+    if (c == 'K')
+      st->castleRights |= WHITE_OO;
+    else if (c == 'Q')
+      st->castleRights |= WHITE_OOO;
+    else if (c == 'k')
+      st->castleRights |= BLACK_OO;
+    else if (c == 'q')
+      st->castleRights |= BLACK_OOO;
+    else {
+      Color us = (c >= 'A' && c <= 'H') ? WHITE : BLACK;
+      File rookFile = File(c - (us == WHITE ? 'A' : 'a'));
+      Piece king = piece_of_color_and_type(us, KING);
+      File kingFile = FILE_NONE;
+      for (File f = FILE_G; f >= FILE_B && kingFile == FILE_NONE; f--)
+        if (board[relative_square(us, make_square(f, RANK_1))] == king) kingFile = f;
+      if (kingFile == FILE_NONE) {
+        fen_error(i);
+        return false;
+      }
+      initialKFile = kingFile;
+      if (rookFile < kingFile) {
+        st->castleRights |= WHITE_OOO << us;
+        initialQRFile = rookFile;
+      } else {
+        st->castleRights |= WHITE_OO << us;
+        initialKRFile = rookFile;
+      }
+    }
+  }
+
+  // En-passant square; the move counters are not read.
+  while (i < n && fen[i] == ' ') i++;
+  if (n - i >= 2 && fen[i] >= 'a' && fen[i] <= 'h' && (fen[i + 1] == '3' || fen[i + 1] == '6'))
+    st->epSquare = make_square(file_from_char(fen[i]), rank_from_char(fen[i + 1]));
+
+  drop_implausible_rights();
+  compute_derived_state();
+  return true;
+}
+
+// Castling rights and en-passant squares that make/unmake could not carry
+// out on this board are dropped: the king and the rook must stand on their
+// squares, and an en-passant square must be one that the last move, a
+// double step of the opponent's pawn, can have left behind.
+void Position::drop_implausible_rights() {
+  for (Color c = WHITE; c <= BLACK; c++) {
+    bool kingHome =
+        board[relative_square(c, make_square(initialKFile, RANK_1))] == piece_of_color_and_type(c, KING);
+    Piece rook = piece_of_color_and_type(c, ROOK);
+    if (!kingHome || initialKRFile <= initialKFile || board[initial_kr_square(c)] != rook)
+      st->castleRights &= ~(WHITE_OO << c);
+    if (!kingHome || initialQRFile >= initialKFile || board[initial_qr_square(c)] != rook)
+      st->castleRights &= ~(WHITE_OOO << c);
+  }
+
+  Square ep = st->epSquare;
+  if (ep != SQ_NONE) {
+    Color us = sideToMove, them = opposite_color(us);
+    bool plausible = relative_rank(us, ep) == RANK_6 &&
+                     board[ep + pawn_push(them)] == piece_of_color_and_type(them, PAWN) &&
+                     board[ep] == EMPTY && board[ep + pawn_push(us)] == EMPTY;
+    if (!plausible) st->epSquare = SQ_NONE;
+  }
+}
+
+// Checkers, keys, incremental values and non-pawn material from scratch.
+void Position::compute_derived_state() {
+  find_checkers();
+  st->key = compute_key();
+  st->pawnKey = compute_pawn_key();
+  st->materialKey = compute_material_key();
+  st->mgValue = compute_value(MidGame);
+  st->egValue = compute_value(EndGame);
+  st->npMaterial[WHITE] = compute_non_pawn_material(WHITE);
+  st->npMaterial[BLACK] = compute_non_pawn_material(BLACK);
+}
+
+// Why the search could not work on this position, or null if it can.
+const char* Position::refusal_reason() const {
+  if (pieceCount[WHITE][KING] != 1 || pieceCount[BLACK][KING] != 1) return "each side needs exactly one king";
+  for (Color c = WHITE; c <= BLACK; c++)
+    if (pieceCount[c][PAWN] > MaxPawnsPerSide) return "more than 8 pawns of one side";
+  if (pieces(PAWN) & (Rank1BB | Rank8BB)) return "pawn on the first or eighth rank";
+  if (attackers_to(king_square(opposite_color(sideToMove))) & pieces_of_color(sideToMove))
+    return "the side not to move is in check";
+  return nullptr;
+}
+
+bool Position::from_fen(const std::string& fen) {
+  Position scratch;
+  if (!scratch.read_fen(fen)) return false;
+
+  if (const char* reason = scratch.refusal_reason()) {
+    fen_refusal(reason);
+    return false;
+  }
+
+  copy(scratch);
+  init_castle_rights_mask();
+  assert(is_ok());
+  return true;
+}
+
+void Position::init_castle_rights_mask() {
+  for (int s = 0; s < 64; s++) castleRightsMask[s] = ALL_CASTLES;
+  castleRightsMask[make_square(initialKFile, RANK_1)] ^= WHITE_OO | WHITE_OOO;
+  castleRightsMask[make_square(initialKFile, RANK_8)] ^= BLACK_OO | BLACK_OOO;
+  castleRightsMask[make_square(initialKRFile, RANK_1)] ^= WHITE_OO;
+  castleRightsMask[make_square(initialKRFile, RANK_8)] ^= BLACK_OO;
+  castleRightsMask[make_square(initialQRFile, RANK_1)] ^= WHITE_OOO;
+  castleRightsMask[make_square(initialQRFile, RANK_8)] ^= BLACK_OOO;
+}
+
+void Position::flipped_copy(const Position& source) {
+  // "flip" may hand us our own position.
+  const Position pos(source);
+
+  clear();
+  for (Square s = SQ_A1; s <= SQ_H8; s++)
+    if (!pos.square_is_empty(s)) {
+      Piece p = pos.piece_on(s);
+      put_piece(piece_of_color_and_type(opposite_color(color_of_piece(p)), type_of_piece(p)), flip_square(s));
+    }
+
+  sideToMove = opposite_color(pos.side_to_move());
+
+  if (pos.can_castle_kingside(WHITE)) st->castleRights |= BLACK_OO;
+  if (pos.can_castle_queenside(WHITE)) st->castleRights |= BLACK_OOO;
+  if (pos.can_castle_kingside(BLACK)) st->castleRights |= WHITE_OO;
+  if (pos.can_castle_queenside(BLACK)) st->castleRights |= WHITE_OOO;
+
+  initialKFile = pos.initialKFile;
+  initialKRFile = pos.initialKRFile;
+  initialQRFile = pos.initialQRFile;
+  init_castle_rights_mask();
+
+  if (pos.ep_square() != SQ_NONE) st->epSquare = flip_square(pos.ep_square());
+
+  compute_derived_state();
+  assert(is_ok());
+}
+
+// ---------------------------------------------------------------------------
+// Text output
+
+std::string Position::to_fen() const {
+  std::string fen;
+  for (Rank r = RANK_8; r >= RANK_1; r--) {
+    int run = 0;
+    for (File f = FILE_A; f <= FILE_H; f++) {
+      Square s = make_square(f, r);
+      if (square_is_empty(s)) {
+        run++;
+        continue;
+      }
+      if (run) fen += char('0' + run);
+      run = 0;
+      fen += PieceLettersFen[board[s]];
+    }
+    if (run) fen += char('0' + run);
+    fen += r > RANK_1 ? '/' : ' ';
+  }
+
+  fen += sideToMove == WHITE ? "w " : "b ";
+
+  if (st->castleRights == NO_CASTLES)
+    fen += '-';
+  else {
+    if (st->castleRights & WHITE_OO) fen += 'K';
+    if (st->castleRights & WHITE_OOO) fen += 'Q';
+    if (st->castleRights & BLACK_OO) fen += 'k';
+    if (st->castleRights & BLACK_OOO) fen += 'q';
+  }
+
+  fen += ' ';
+  fen += st->epSquare == SQ_NONE ? std::string("-") : square_to_string(st->epSquare);
+  return fen;
+}
+
+void Position::print(Move m) const {
+  if (RequestPending) return;
+  RequestPending = true;
+
+  static const char* Separator = "+---+---+---+---+---+---+---+---+";
+  std::ostringstream out;
+  out << "\n";
+  if (m != MOVE_NONE) {
+    out << "Move is: " << (color_of_piece_on(move_from(m)) == BLACK ? ".." : "") << move_to_san(*this, m)
+        << "\n";
+  }
+  for (Rank r = RANK_8; r >= RANK_1; r--) {
+    out << Separator << "\n";
+    for (File f = FILE_A; f <= FILE_H; f++) {
+      Square s = make_square(f, r);
+      Piece p = board[s];
+      char marker = color_of_piece(p) == BLACK ? '=' : ' ';
+      char letter = (p == EMPTY && square_color(s) == 0) ? ' ' : PieceLettersPrint[p];
+      out << '|' << marker << letter << marker;
+    }
+    out << "|\n";
+  }
+  out << Separator << "\n"
+      << "Fen is: " << to_fen() << "\n"
+      << "Key is: " << st->key << "\n";
+  std::cout << out.str() << std::flush;
+
+  RequestPending = false;
+}
+
+// ---------------------------------------------------------------------------
+// Attacks
+
+Bitboard Position::attackers_to(Square s) const {
+  return (StepAttackBB[WP][s] & pieces(PAWN, BLACK)) | (StepAttackBB[BP][s] & pieces(PAWN, WHITE)) |
+         (StepAttackBB[WN][s] & pieces(KNIGHT)) |
+         (rook_attacks_bb(s, occupied_squares()) & pieces(ROOK, QUEEN)) |
+         (bishop_attacks_bb(s, occupied_squares()) & pieces(BISHOP, QUEEN)) |
+         (StepAttackBB[WK][s] & pieces(KING));
+}
+
+Bitboard Position::attacks_from(Piece p, Square s) const {
+  switch (p) {
+    case WP:
+    case BP:
+      return StepAttackBB[p][s];
+    case WN:
+    case BN:
+      return StepAttackBB[WN][s];
+    case WB:
+    case BB:
+      return bishop_attacks_bb(s, occupied_squares());
+    case WR:
+    case BR:
+      return rook_attacks_bb(s, occupied_squares());
+    case WQ:
+    case BQ:
+      return queen_attacks_bb(s, occupied_squares());
+    case WK:
+    case BK:
+      return StepAttackBB[WK][s];
+    default:
+      return EmptyBoardBB;
+  }
+}
+
+Bitboard Position::find_checkers() {
+  st->checkersBB = attackers_to(king_square(sideToMove)) & pieces_of_color(opposite_color(sideToMove));
+  return st->checkersBB;
+}
+
+bool Position::move_attacks_square(Move m, Square s) const {
+  Square from = move_from(m), to = move_to(m);
+  Piece piece = board[from];
+
+  if (bit_is_set(attacks_from(piece, to), s)) return true;
+
+  Bitboard occ = occupied_squares();
+  Bitboard xocc = (occ & ClearMaskBB[from]) | SetMaskBB[to];
+  Color us = color_of_piece(piece);
+  Bitboard before = rook_attacks_bb(s, occ) | bishop_attacks_bb(s, occ);
+  Bitboard after = (rook_attacks_bb(s, xocc) & pieces(ROOK, QUEEN, us)) |
+                   (bishop_attacks_bb(s, xocc) & pieces(BISHOP, QUEEN, us));
+  return (after & ~before) != 0;
+}
+
+// The pieces of c that alone block a line from a slider to a king: for
+// findPinned, c's own king and the opponent's sliders (pins); otherwise the
+// opponent's king and c's sliders (discovered-check candidates).
+Bitboard Position::hidden_checkers(Color c, bool findPinned) const {
+  Color sliderColor = findPinned ? opposite_color(c) : c;
+  Square ksq = king_square(findPinned ? c : opposite_color(c));
+  Bitboard sliders =
+      ((pieces(ROOK, QUEEN) & RookPseudoAttacks[ksq]) | (pieces(BISHOP, QUEEN) & BishopPseudoAttacks[ksq])) &
+      pieces_of_color(sliderColor);
+  if (findPinned) sliders &= ~st->checkersBB;
+
+  Bitboard result = EmptyBoardBB;
+  while (sliders) {
+    Square s = pop_1st_bit(&sliders);
+    Bitboard b = BetweenBB[ksq][s] & occupied_squares();
+    if (b && !(b & (b - 1)) && (b & pieces_of_color(c))) result |= b;
+  }
+  return result;
+}
+
+Bitboard Position::pinned_pieces(Color c) const { return hidden_checkers(c, true); }
+
+Bitboard Position::discovered_check_candidates(Color c) const { return hidden_checkers(c, false); }
+
+// ---------------------------------------------------------------------------
+// Legality and checks
+
+bool Position::pl_move_is_legal(Move m) const {
+  if (is_check()) return true;
+  return pl_move_is_legal(m, pinned_pieces(sideToMove));
+}
+
+bool Position::pl_move_is_legal(Move m, Bitboard pinned) const {
+  assert(!is_check());
+  assert(pinned == pinned_pieces(sideToMove));
+
+  if (move_is_castle(m)) return true;
+
+  Color us = sideToMove, them = opposite_color(us);
+  Square from = move_from(m), to = move_to(m);
+  Square ksq = king_square(us);
+
+  if (move_is_ep(m)) {
+    Square capsq = make_square(square_file(to), square_rank(from));
+    Bitboard b = (occupied_squares() & ClearMaskBB[from] & ClearMaskBB[capsq]) | SetMaskBB[to];
+    return !(rook_attacks_bb(ksq, b) & pieces(ROOK, QUEEN, them)) &&
+           !(bishop_attacks_bb(ksq, b) & pieces(BISHOP, QUEEN, them));
+  }
+
+  if (from == ksq) return !(attackers_to(to) & pieces_of_color(them));
+
+  return !pinned || !bit_is_set(pinned, from) ||
+         direction_between_squares(from, ksq) == direction_between_squares(to, ksq);
+}
+
+bool Position::move_is_check(Move m) const {
+  return move_is_check(m, discovered_check_candidates(sideToMove));
+}
+
+bool Position::move_is_check(Move m, Bitboard dcCandidates) const {
+  assert(dcCandidates == discovered_check_candidates(sideToMove));
+
+  Color us = sideToMove, them = opposite_color(us);
+  Square from = move_from(m), to = move_to(m);
+  Square ksq = king_square(them);
+  bool candidate = bit_is_set(dcCandidates, from);
+
+  switch (board[from]) {
+    case WP:
+    case BP: {
+      if (bit_is_set(StepAttackBB[piece_of_color_and_type(them, PAWN)][ksq], to)) return true;
+      if (candidate && DirectionTable[from][ksq] != DirectionTable[to][ksq]) return true;
+      if (move_is_promotion(m)) {
+        Bitboard occ = occupied_squares() & ClearMaskBB[from];
+        switch (move_promotion_piece(m)) {
+          case KNIGHT:
+            return bit_is_set(StepAttackBB[WN][to], ksq);
+          case BISHOP:
+            return bit_is_set(bishop_attacks_bb(to, occ), ksq);
+          case ROOK:
+            return bit_is_set(rook_attacks_bb(to, occ), ksq);
+          case QUEEN:
+            return bit_is_set(queen_attacks_bb(to, occ), ksq);
+          default:
+            return false;
+        }
+      }
+      if (move_is_ep(m)) {
+        Square capsq = make_square(square_file(to), square_rank(from));
+        Bitboard b = (occupied_squares() & ClearMaskBB[from] & ClearMaskBB[capsq]) | SetMaskBB[to];
+        return (rook_attacks_bb(ksq, b) & pieces(ROOK, QUEEN, us)) ||
+               (bishop_attacks_bb(ksq, b) & pieces(BISHOP, QUEEN, us));
+      }
+      return false;
+    }
+    case WN:
+    case BN:
+      return candidate || bit_is_set(StepAttackBB[WN][ksq], to);
+
+    case WB:
+    case BB:
+      return candidate || (direction_is_diagonal(DirectionTable[ksq][to]) &&
+                           bit_is_set(bishop_attacks_bb(ksq, occupied_squares()), to));
+    case WR:
+    case BR:
+      return candidate || (direction_is_straight(DirectionTable[ksq][to]) &&
+                           bit_is_set(rook_attacks_bb(ksq, occupied_squares()), to));
+    case WQ:
+    case BQ: {
+      int dir = DirectionTable[ksq][to];
+      if (direction_is_straight(dir)) return bit_is_set(rook_attacks_bb(ksq, occupied_squares()), to);
+      if (direction_is_diagonal(dir)) return bit_is_set(bishop_attacks_bb(ksq, occupied_squares()), to);
+      return false;
+    }
+    case WK:
+    case BK: {
+      if (move_is_castle(m)) {
+        // Castling moves king and rook at once: look at the whole new board,
+        // so a check by the rook and any uncovered line are both seen.
+        bool kingSide = to > from;
+        Square kto = relative_square(us, kingSide ? SQ_G1 : SQ_C1);
+        Square rto = relative_square(us, kingSide ? SQ_F1 : SQ_D1);
+        Bitboard b =
+            (occupied_squares() & ClearMaskBB[from] & ClearMaskBB[to]) | SetMaskBB[kto] | SetMaskBB[rto];
+        Bitboard straight = (pieces(ROOK, QUEEN, us) & ClearMaskBB[to]) | SetMaskBB[rto];
+        return (rook_attacks_bb(ksq, b) & straight) ||
+               (bishop_attacks_bb(ksq, b) & pieces(BISHOP, QUEEN, us));
+      }
+      return candidate && DirectionTable[from][ksq] != DirectionTable[to][ksq];
+    }
+    default:
+      return false;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Making and unmaking moves
+
+void Position::do_move(Move m, StateInfo& newSt) {
+  do_move(m, newSt, discovered_check_candidates(sideToMove));
+}
+
+void Position::do_move(Move m, StateInfo& newSt, Bitboard dcCandidates) {
+  assert(is_ok());
+  assert(m != MOVE_NONE && m != MOVE_NULL);
+  assert(dcCandidates == discovered_check_candidates(sideToMove));
+  assert(gamePly < MaxGameLength);
+
+  // The fields up to npMaterial carry over; the rest is written below.
+  if (&newSt != st) std::memcpy(&newSt, st, offsetof(StateInfo, capture));
+  newSt.previous = st;
+  history[gamePly++] = st->key;
+  st = &newSt;
+
+  Key key = st->key ^ zobSideToMove;
+  st->rule50++;
+
+  Color us = sideToMove, them = opposite_color(us);
+  Square from = move_from(m), to = move_to(m);
+  Piece piece = board[from];
+  PieceType pt = type_of_piece(piece);
+
+  assert(color_of_piece(piece) == us);
+  assert(square_is_empty(to) || color_of_piece_on(to) == them || move_is_castle(m));
+
+  if (move_is_castle(m)) {
+    st->key = key;
+    do_castle_move(m);
+    return;
+  }
+
+  bool ep = move_is_ep(m), pm = move_is_promotion(m);
+  PieceType capture = ep ? PAWN : type_of_piece(board[to]);
+
+  assert(!ep || (pt == PAWN && to == st->epSquare && relative_rank(us, to) == RANK_6 && square_is_empty(to) &&
+                 board[to - pawn_push(us)] == piece_of_color_and_type(them, PAWN)));
+  assert(!pm || (pt == PAWN && relative_rank(us, to) == RANK_8 && move_promotion_piece(m) >= KNIGHT &&
+                 move_promotion_piece(m) <= QUEEN));
+  assert(capture != KING);
+
+  st->capture = capture;
+  if (capture) do_capture_move(key, capture, them, to, ep);
+
+  key ^= zobrist[us][pt][from] ^ zobrist[us][pt][to];
+
+  if (st->epSquare != SQ_NONE) {
+    key ^= zobEp[st->epSquare];
+    st->epSquare = SQ_NONE;
+  }
+
+  int mask = castleRightsMask[from] & castleRightsMask[to];
+  if (mask != ALL_CASTLES && (st->castleRights & ~mask)) {
+    key ^= zobCastle[st->castleRights];
+    st->castleRights &= mask;
+    key ^= zobCastle[st->castleRights];
+  }
+
+  // Move the piece.
+  Bitboard moveBB = SetMaskBB[from] ^ SetMaskBB[to];
+  byColorBB[us] ^= moveBB;
+  byTypeBB[pt] ^= moveBB;
+  byTypeBB[0] ^= moveBB;
+  board[to] = piece;
+  board[from] = EMPTY;
+  index[to] = index[from];
+  pieceList[us][pt][index[to]] = to;
+
+  if (pt == PAWN) {
+    st->rule50 = 0;
+    st->pawnKey ^= zobrist[us][PAWN][from] ^ zobrist[us][PAWN][to];
+
+    // An en-passant square only where an enemy pawn could take.
+    if ((int(to) ^ int(from)) == 16) {
+      Square passed = from + pawn_push(us);
+      if (StepAttackBB[piece][passed] & pieces(PAWN, them)) {
+        st->epSquare = passed;
+        key ^= zobEp[passed];
+      }
+    }
+  }
+
+  st->mgValue += MgPieceSquareTable[piece][to] - MgPieceSquareTable[piece][from];
+  st->egValue += EgPieceSquareTable[piece][to] - EgPieceSquareTable[piece][from];
+
+  if (pm) {
+    PieceType promotion = move_promotion_piece(m);
+    Piece newPiece = piece_of_color_and_type(us, promotion);
+
+    clear_bit(&byTypeBB[PAWN], to);
+    set_bit(&byTypeBB[promotion], to);
+    board[to] = newPiece;
+
+    st->materialKey ^= zobMaterial[us][PAWN][pieceCount[us][PAWN]] ^
+                       zobMaterial[us][promotion][pieceCount[us][promotion] + 1];
+    pieceCount[us][PAWN]--;
+
+    // The last pawn of the list takes the promoted pawn's slot.
+    Square lastPawn = pieceList[us][PAWN][pieceCount[us][PAWN]];
+    index[lastPawn] = index[to];
+    pieceList[us][PAWN][index[lastPawn]] = lastPawn;
+    pieceList[us][PAWN][pieceCount[us][PAWN]] = SQ_NONE;
+
+    index[to] = pieceCount[us][promotion];
+    pieceList[us][promotion][index[to]] = to;
+    pieceCount[us][promotion]++;
+
+    key ^= zobrist[us][PAWN][to] ^ zobrist[us][promotion][to];
+    st->pawnKey ^= zobrist[us][PAWN][to];
+    st->mgValue += MgPieceSquareTable[newPiece][to] - MgPieceSquareTable[piece][to];
+    st->egValue += EgPieceSquareTable[newPiece][to] - EgPieceSquareTable[piece][to];
+    st->npMaterial[us] += PieceValueMidgame[promotion];
+  }
+
+  st->key = key;
+
+  // Checks against them.
+  Square ksq = king_square(them);
+  if (ep || pm)
+    st->checkersBB = attackers_to(ksq) & pieces_of_color(us);
+  else {
+    Bitboard checkers = EmptyBoardBB;
+    switch (pt) {
+      case PAWN:
+        if (bit_is_set(StepAttackBB[piece_of_color_and_type(them, PAWN)][ksq], to)) checkers = SetMaskBB[to];
+        break;
+      case KNIGHT:
+        if (bit_is_set(StepAttackBB[WN][ksq], to)) checkers = SetMaskBB[to];
+        break;
+      case BISHOP:
+        if (bit_is_set(BishopPseudoAttacks[ksq], to) &&
+            bit_is_set(bishop_attacks_bb(ksq, occupied_squares()), to))
+          checkers = SetMaskBB[to];
+        break;
+      case ROOK:
+        if (bit_is_set(RookPseudoAttacks[ksq], to) &&
+            bit_is_set(rook_attacks_bb(ksq, occupied_squares()), to))
+          checkers = SetMaskBB[to];
+        break;
+      case QUEEN:
+        if (bit_is_set(QueenPseudoAttacks[ksq], to) &&
+            (bit_is_set(bishop_attacks_bb(ksq, occupied_squares()), to) ||
+             bit_is_set(rook_attacks_bb(ksq, occupied_squares()), to)))
+          checkers = SetMaskBB[to];
+        break;
+      default:
+        break;
+    }
+
+    // A piece that alone blocked a line of one of our sliders uncovers it,
+    // unless it keeps standing on that line. A candidate bishop can only
+    // block a straight line (on a diagonal it would already give check), a
+    // candidate rook only a diagonal one.
+    if (bit_is_set(dcCandidates, from)) {
+      if (pt != ROOK) checkers |= rook_attacks_bb(ksq, occupied_squares()) & pieces(ROOK, QUEEN, us);
+      if (pt != BISHOP) checkers |= bishop_attacks_bb(ksq, occupied_squares()) & pieces(BISHOP, QUEEN, us);
+    }
+    st->checkersBB = checkers;
+  }
+
+  sideToMove = them;
+  if (us == WHITE) {
+    st->mgValue -= TempoValueMidgame;
+    st->egValue -= TempoValueEndgame;
+  } else {
+    st->mgValue += TempoValueMidgame;
+    st->egValue += TempoValueEndgame;
+  }
+
+  assert(is_ok());
+}
+
+void Position::do_capture_move(Key& key, PieceType capture, Color them, Square to, bool ep) {
+  Square capsq = to;
+  if (ep) {
+    capsq = them == BLACK ? to - DELTA_N : to + DELTA_N;
+    board[capsq] = EMPTY;
+  }
+
+  Bitboard b = SetMaskBB[capsq];
+  byColorBB[them] ^= b;
+  byTypeBB[capture] ^= b;
+  byTypeBB[0] ^= b;
+
+  Piece captured = piece_of_color_and_type(them, capture);
+  key ^= zobrist[them][capture][capsq];
+  st->mgValue -= MgPieceSquareTable[captured][capsq];
+  st->egValue -= EgPieceSquareTable[captured][capsq];
+
+  if (capture == PAWN)
+    st->pawnKey ^= zobrist[them][PAWN][capsq];
+  else
+    st->npMaterial[them] -= PieceValueMidgame[capture];
+
+  st->materialKey ^= zobMaterial[them][capture][pieceCount[them][capture]];
+  pieceCount[them][capture]--;
+
+  // The last piece of the list takes the captured piece's slot.
+  Square last = pieceList[them][capture][pieceCount[them][capture]];
+  index[last] = index[capsq];
+  pieceList[them][capture][index[last]] = last;
+  pieceList[them][capture][pieceCount[them][capture]] = SQ_NONE;
+
+  st->rule50 = 0;
+}
+
+void Position::do_castle_move(Move m) {
+  assert(move_is_castle(m));
+  assert(is_ok());
+
+  Color us = sideToMove, them = opposite_color(us);
+  Square kfrom = move_from(m), rfrom = move_to(m);
+  Piece king = piece_of_color_and_type(us, KING), rook = piece_of_color_and_type(us, ROOK);
+
+  assert(board[kfrom] == king && board[rfrom] == rook);
+
+  bool kingSide = kfrom < rfrom;
+  Square kto = relative_square(us, kingSide ? SQ_G1 : SQ_C1);
+  Square rto = relative_square(us, kingSide ? SQ_F1 : SQ_D1);
+
+  st->capture = NO_PIECE_TYPE;
+
+  // Clear both squares before filling, as in Chess960 they can overlap.
+  Bitboard fromBB = SetMaskBB[kfrom] | SetMaskBB[rfrom], toBB = SetMaskBB[kto] | SetMaskBB[rto];
+  byColorBB[us] = (byColorBB[us] & ~fromBB) | toBB;
+  byTypeBB[0] = (byTypeBB[0] & ~fromBB) | toBB;
+  byTypeBB[KING] = (byTypeBB[KING] & ClearMaskBB[kfrom]) | SetMaskBB[kto];
+  byTypeBB[ROOK] = (byTypeBB[ROOK] & ClearMaskBB[rfrom]) | SetMaskBB[rto];
+
+  board[rfrom] = board[kfrom] = EMPTY;
+  board[kto] = king;
+  board[rto] = rook;
+
+  int kslot = index[kfrom], rslot = index[rfrom];
+  pieceList[us][KING][kslot] = kto;
+  pieceList[us][ROOK][rslot] = rto;
+  index[kto] = kslot;
+  index[rto] = rslot;
+
+  st->mgValue += MgPieceSquareTable[king][kto] - MgPieceSquareTable[king][kfrom] +
+                 MgPieceSquareTable[rook][rto] - MgPieceSquareTable[rook][rfrom];
+  st->egValue += EgPieceSquareTable[king][kto] - EgPieceSquareTable[king][kfrom] +
+                 EgPieceSquareTable[rook][rto] - EgPieceSquareTable[rook][rfrom];
+
+  Key key = st->key;
+  key ^=
+      zobrist[us][KING][kfrom] ^ zobrist[us][KING][kto] ^ zobrist[us][ROOK][rfrom] ^ zobrist[us][ROOK][rto];
+  if (st->epSquare != SQ_NONE) {
+    key ^= zobEp[st->epSquare];
+    st->epSquare = SQ_NONE;
+  }
+  key ^= zobCastle[st->castleRights];
+  st->castleRights &= castleRightsMask[kfrom];
+  key ^= zobCastle[st->castleRights];
+  st->key = key;
+
+  st->rule50 = 0;
+  st->checkersBB = attackers_to(king_square(them)) & pieces_of_color(us);
+
+  sideToMove = them;
+  if (us == WHITE) {
+    st->mgValue -= TempoValueMidgame;
+    st->egValue -= TempoValueEndgame;
+  } else {
+    st->mgValue += TempoValueMidgame;
+    st->egValue += TempoValueEndgame;
+  }
+
+  assert(is_ok());
+}
+
+void Position::undo_move(Move m) {
+  assert(is_ok());
+  assert(gamePly > 0);
+
+  sideToMove = opposite_color(sideToMove);
+  gamePly--;
+
+  if (move_is_castle(m)) {
+    undo_castle_move(m);
+    return;
+  }
+
+  Color us = sideToMove, them = opposite_color(us);
+  Square from = move_from(m), to = move_to(m);
+
+  if (move_is_promotion(m)) {
+    PieceType promotion = move_promotion_piece(m);
+    assert(board[to] == piece_of_color_and_type(us, promotion));
+
+    clear_bit(&byTypeBB[promotion], to);
+    set_bit(&byTypeBB[PAWN], to);
+    board[to] = piece_of_color_and_type(us, PAWN);
+
+    pieceCount[us][promotion]--;
+    Square last = pieceList[us][promotion][pieceCount[us][promotion]];
+    index[last] = index[to];
+    pieceList[us][promotion][index[last]] = last;
+    pieceList[us][promotion][pieceCount[us][promotion]] = SQ_NONE;
+
+    index[to] = pieceCount[us][PAWN];
+    pieceList[us][PAWN][index[to]] = to;
+    pieceCount[us][PAWN]++;
+  }
+
+  Piece piece = board[to];
+  PieceType pt = type_of_piece(piece);
+  assert(color_of_piece(piece) == us);
+
+  Bitboard moveBB = SetMaskBB[from] ^ SetMaskBB[to];
+  byColorBB[us] ^= moveBB;
+  byTypeBB[pt] ^= moveBB;
+  byTypeBB[0] ^= moveBB;
+  board[from] = piece;
+  board[to] = EMPTY;
+  index[from] = index[to];
+  pieceList[us][pt][index[from]] = from;
+
+  PieceType capture = st->capture;
+  if (capture) {
+    Square capsq = to;
+    if (move_is_ep(m)) capsq = us == WHITE ? to - DELTA_N : to + DELTA_N;
+
+    Bitboard b = SetMaskBB[capsq];
+    byColorBB[them] |= b;
+    byTypeBB[capture] |= b;
+    byTypeBB[0] |= b;
+    board[capsq] = piece_of_color_and_type(them, capture);
+
+    index[capsq] = pieceCount[them][capture];
+    pieceList[them][capture][index[capsq]] = capsq;
+    pieceCount[them][capture]++;
+  }
+
+  st = st->previous;
+  assert(is_ok());
+}
+
+void Position::undo_castle_move(Move m) {
+  assert(move_is_castle(m));
+
+  Color us = sideToMove;
+  Square kfrom = move_from(m), rfrom = move_to(m);
+  bool kingSide = kfrom < rfrom;
+  Square kto = relative_square(us, kingSide ? SQ_G1 : SQ_C1);
+  Square rto = relative_square(us, kingSide ? SQ_F1 : SQ_D1);
+  Piece king = piece_of_color_and_type(us, KING), rook = piece_of_color_and_type(us, ROOK);
+
+  assert(board[kto] == king && board[rto] == rook);
+
+  Bitboard fromBB = SetMaskBB[kfrom] | SetMaskBB[rfrom], toBB = SetMaskBB[kto] | SetMaskBB[rto];
+  byColorBB[us] = (byColorBB[us] & ~toBB) | fromBB;
+  byTypeBB[0] = (byTypeBB[0] & ~toBB) | fromBB;
+  byTypeBB[KING] = (byTypeBB[KING] & ClearMaskBB[kto]) | SetMaskBB[kfrom];
+  byTypeBB[ROOK] = (byTypeBB[ROOK] & ClearMaskBB[rto]) | SetMaskBB[rfrom];
+
+  board[kto] = board[rto] = EMPTY;
+  board[rfrom] = rook;
+  board[kfrom] = king;
+
+  int kslot = index[kto], rslot = index[rto];
+  pieceList[us][KING][kslot] = kfrom;
+  pieceList[us][ROOK][rslot] = rfrom;
+  index[kfrom] = kslot;
+  index[rfrom] = rslot;
+
+  st = st->previous;
+  assert(is_ok());
+}
+
+void Position::do_null_move(StateInfo& backupSt) {
+  assert(is_ok());
+  assert(!is_check());
+  assert(gamePly < MaxGameLength);
+
+  backupSt.key = st->key;
+  backupSt.epSquare = st->epSquare;
+  backupSt.mgValue = st->mgValue;
+  backupSt.egValue = st->egValue;
+  backupSt.previous = st->previous;
+  st->previous = &backupSt;
+
+  history[gamePly] = st->key;
+
+  if (st->epSquare != SQ_NONE) st->key ^= zobEp[st->epSquare];
+  st->key ^= zobSideToMove;
+
+  if (sideToMove == WHITE) {
+    st->mgValue -= TempoValueMidgame;
+    st->egValue -= TempoValueEndgame;
+  } else {
+    st->mgValue += TempoValueMidgame;
+    st->egValue += TempoValueEndgame;
+  }
+  sideToMove = opposite_color(sideToMove);
+  st->epSquare = SQ_NONE;
+  st->rule50++;
+  gamePly++;
+
+  assert(is_ok());
+}
+
+void Position::undo_null_move() {
+  assert(is_ok());
+  assert(!is_check());
+
+  const StateInfo* backup = st->previous;
+  st->key = backup->key;
+  st->epSquare = backup->epSquare;
+  st->mgValue = backup->mgValue;
+  st->egValue = backup->egValue;
+  st->previous = backup->previous;
+
+  sideToMove = opposite_color(sideToMove);
+  st->rule50--;
+  gamePly--;
+
+  assert(is_ok());
+}
+
+// ---------------------------------------------------------------------------
+// Static exchange evaluation
+
+int Position::see(Move m) const { return see(move_from(m), move_to(m)); }
+
+int Position::see(Square to) const { return see(SQ_NONE, to); }
+
+int Position::see_sign(Move m) const {
+  Square from = move_from(m), to = move_to(m);
+  if (type_of_piece_on(from) != KING && midgame_value_of_piece_on(to) >= midgame_value_of_piece_on(from))
+    return 1;
+  return see(from, to);
+}
+
+int Position::see(Square from, Square to) const {
+  assert(square_is_ok(to));
+
+  Color us;
+  Piece piece = EMPTY;
+  if (from != SQ_NONE) {
+    piece = board[from];
+    us = color_of_piece(piece);
+  } else
+    us = opposite_color(color_of_piece_on(to));
+  Color them = opposite_color(us);
+
+  Piece capture = board[to];
+  Bitboard occ = occupied_squares();
+
+  // An en-passant capture takes the pawn behind the target square.
+  if (to == st->epSquare && type_of_piece(piece) == PAWN) {
+    Square capsq = sideToMove == WHITE ? to - DELTA_N : to + DELTA_N;
+    capture = board[capsq];
+    clear_bit(&occ, capsq);
+  }
+
+  Bitboard attackers;
+  while (true) {
+    clear_bit(&occ, from);
+    attackers = (rook_attacks_bb(to, occ) & pieces(ROOK, QUEEN)) |
+                (bishop_attacks_bb(to, occ) & pieces(BISHOP, QUEEN)) |
+                (StepAttackBB[WN][to] & pieces(KNIGHT)) | (StepAttackBB[WK][to] & pieces(KING)) |
+                (StepAttackBB[WP][to] & pieces(PAWN, BLACK)) | (StepAttackBB[BP][to] & pieces(PAWN, WHITE));
+    if (from != SQ_NONE) break;
+
+    // No capturer given: take our least valuable attacker.
+    Bitboard ours = attackers & pieces_of_color(us);
+    if (!ours) return 0;
+    for (PieceType pt = PAWN; pt <= KING; pt++)
+      if (ours & pieces(pt)) {
+        from = first_1(ours & pieces(pt));
+        break;
+      }
+    piece = board[from];
+  }
+
+  if (!(attackers & pieces_of_color(them))) return SeeValues[capture];
+
+  // Room for every capture on one square, plus the closing king entry.
+  int swapList[34];
+  swapList[0] = SeeValues[capture];
+  int lastCapturingPieceValue = SeeValues[piece];
+  attackers &= occ;
+  Color side = them;
+  int n = 1;
+
+  while (true) {
+    PieceType pt = PAWN;
+    while (!(attackers & pieces(pt, side))) {
+      pt++;
+      assert(pt <= KING);
+    }
+    Bitboard b = attackers & pieces(pt, side);
+    occ ^= b & (~b + 1);  // the lowest such piece leaves
+
+    attackers = occ & (attackers | (rook_attacks_bb(to, occ) & pieces(ROOK, QUEEN)) |
+                       (bishop_attacks_bb(to, occ) & pieces(BISHOP, QUEEN)));
+
+    swapList[n] = lastCapturingPieceValue - swapList[n - 1];
+    lastCapturingPieceValue = SeeValues[pt];
+    side = opposite_color(side);
+    n++;
+
+    if (pt == KING && (attackers & pieces_of_color(side))) {
+      // The king took a defended piece: that capture was illegal.
+      swapList[n++] = KingSeeValue;
+      break;
+    }
+    if (!(attackers & pieces_of_color(side))) break;
+  }
+
+  while (--n) swapList[n - 1] = std::min(swapList[n - 1], -swapList[n]);
+  return swapList[0];
+}
+
+// ---------------------------------------------------------------------------
+// Game state
+
+bool Position::is_draw() const {
+  if (!pieces(PAWN) && st->npMaterial[WHITE] + st->npMaterial[BLACK] <= BishopValueMidgame) return true;
+
+  if (st->rule50 > 100 || (st->rule50 == 100 && !is_check())) return true;
+
+  int a = std::min(st->rule50, gamePly);
+  for (int i = 2; i < a; i += 2)
+    if (history[gamePly - i] == st->key) return true;
+
+  return false;
+}
+
+bool Position::is_mate() const {
+  MoveStack moves[MaxMovesPerPosition];
+  return is_check() && generate_evasions(*this, moves, pinned_pieces(sideToMove)) == moves;
+}
+
+bool Position::has_mate_threat(Color c) {
+  if (is_check()) return false;
+
+  StateInfo nullSt;
+  bool nullMove = c != sideToMove;
+  if (nullMove) do_null_move(nullSt);
+
+  Bitboard dc = discovered_check_candidates(c);
+  Bitboard pinned = pinned_pieces(c);
+
+  // Quiet checks and captures never exceed a full move list.
+  MoveStack moves[MaxMovesPerPosition];
+  MoveStack* last = generate_non_capture_checks(*this, moves, dc);
+  last = generate_captures(*this, last);
+
+  bool result = false;
+  for (MoveStack* cur = moves; cur != last; cur++) {
+    Move m = cur->move;
+    if (!move_is_castle(m) && !pl_move_is_legal(m, pinned)) continue;
+
+    StateInfo newSt;
+    do_move(m, newSt, dc);
+    if (is_check()) {
+      MoveStack evasions[MaxMovesPerPosition];
+      if (generate_evasions(*this, evasions, pinned_pieces(sideToMove)) == evasions) result = true;
+    }
+    undo_move(m);
+  }
+
+  if (nullMove) undo_null_move();
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// From-scratch computations and the consistency check
+
+Key Position::compute_key() const {
+  Key key = 0;
+  for (Square s = SQ_A1; s <= SQ_H8; s++)
+    if (square_is_occupied(s)) key ^= zobrist[color_of_piece_on(s)][type_of_piece_on(s)][s];
+  if (st->epSquare != SQ_NONE) key ^= zobEp[st->epSquare];
+  key ^= zobCastle[st->castleRights];
+  if (sideToMove == BLACK) key ^= zobSideToMove;
+  return key;
+}
+
+Key Position::compute_pawn_key() const {
+  Key key = 0;
+  for (Color c = WHITE; c <= BLACK; c++) {
+    Bitboard b = pieces(PAWN, c);
+    while (b) key ^= zobrist[c][PAWN][pop_1st_bit(&b)];
+  }
+  return key;
+}
+
+Key Position::compute_material_key() const {
+  Key key = 0;
+  for (Color c = WHITE; c <= BLACK; c++)
+    for (PieceType pt = PAWN; pt <= QUEEN; pt++)
+      for (int k = 0; k <= pieceCount[c][pt]; k++) key ^= zobMaterial[c][pt][k];
+  return key;
+}
+
+Value Position::compute_value(GamePhase ph) const {
+  const Value(*table)[64] = ph == MidGame ? MgPieceSquareTable : EgPieceSquareTable;
+  Value v = VALUE_ZERO;
+  for (Square s = SQ_A1; s <= SQ_H8; s++)
+    if (square_is_occupied(s)) v += table[board[s]][s];
+
+  Value tempo = ph == MidGame ? TempoHalfMg : TempoHalfEg;
+  return sideToMove == WHITE ? v + tempo : v - tempo;
+}
+
+Value Position::compute_non_pawn_material(Color c) const {
+  Value v = VALUE_ZERO;
+  for (PieceType pt = KNIGHT; pt <= QUEEN; pt++) v += pieceCount[c][pt] * PieceValueMidgame[pt];
+  return v;
+}
+
+Phase Position::game_phase() const {
+  Value npm = st->npMaterial[WHITE] + st->npMaterial[BLACK];
+  if (npm >= MidgameLimit) return PHASE_MIDGAME;
+  if (npm <= EndgameLimit) return PHASE_ENDGAME;
+  return Phase(((npm - EndgameLimit) * 128) / (MidgameLimit - EndgameLimit));
+}
+
+bool Position::is_ok(int* failedStep) const { return is_ok(failedStep, DeepChecksByDefault); }
+
+bool Position::is_ok(int* failedStep, bool deep) const {
+  int dummy;
+  int& step = failedStep ? *failedStep : dummy;
+
+  step = 1;
+  if (sideToMove != WHITE && sideToMove != BLACK) return false;
+
+  step = 2;
+  if (!square_is_ok(king_square(WHITE)) || board[king_square(WHITE)] != WK) return false;
+
+  step = 3;
+  if (!square_is_ok(king_square(BLACK)) || board[king_square(BLACK)] != BK) return false;
+
+  step = 4;
+  if (initialKRFile > FILE_H || initialQRFile > FILE_H) return false;
+
+  if (deep) {
+    // Bitboards against each other and against the board.
+    step = 5;
+    if (byTypeBB[0] != (byColorBB[WHITE] | byColorBB[BLACK])) return false;
+    if (byColorBB[WHITE] & byColorBB[BLACK]) return false;
+    if (byTypeBB[7]) return false;
+    for (PieceType p1 = PAWN; p1 <= KING; p1++)
+      for (PieceType p2 = PAWN; p2 <= KING; p2++)
+        if (p1 != p2 && (byTypeBB[p1] & byTypeBB[p2])) return false;
+    for (Square s = SQ_A1; s <= SQ_H8; s++) {
+      Piece p = board[s];
+      bool occupied = bit_is_set(byTypeBB[0], s);
+      if (p == EMPTY) {
+        if (occupied) return false;
+        continue;
+      }
+      if (!occupied || type_of_piece(p) < PAWN || type_of_piece(p) > KING || color_of_piece(p) > BLACK ||
+          !bit_is_set(byColorBB[color_of_piece(p)], s) || !bit_is_set(byTypeBB[type_of_piece(p)], s))
+        return false;
+    }
+
+    step = 6;
+    if (count_1s(pieces(KING, WHITE)) != 1 || count_1s(pieces(KING, BLACK)) != 1) return false;
+
+    // Keys and incremental values.
+    step = 7;
+    if (st->key != compute_key() || st->pawnKey != compute_pawn_key() ||
+        st->materialKey != compute_material_key())
+      return false;
+    if (st->mgValue != compute_value(MidGame) || st->egValue != compute_value(EndGame)) return false;
+    if (st->npMaterial[WHITE] != compute_non_pawn_material(WHITE) ||
+        st->npMaterial[BLACK] != compute_non_pawn_material(BLACK))
+      return false;
+
+    // Piece counts and lists, and the checkers.
+    step = 8;
+    for (Color c = WHITE; c <= BLACK; c++)
+      for (PieceType pt = PAWN; pt <= KING; pt++) {
+        int count = pieceCount[c][pt];
+        if (count != count_1s(pieces(pt, c)) || count > 15) return false;
+        for (int i = 0; i < count; i++) {
+          Square s = pieceList[c][pt][i];
+          if (!square_is_ok(s) || board[s] != piece_of_color_and_type(c, pt) || index[s] != i) return false;
+        }
+        for (int i = count; i < 16; i++)
+          if (pieceList[c][pt][i] != SQ_NONE) return false;
+      }
+    if (st->checkersBB !=
+        (attackers_to(king_square(sideToMove)) & pieces_of_color(opposite_color(sideToMove))))
+      return false;
+  }
+
+  step = 9;
+  if (st->epSquare != SQ_NONE && relative_rank(sideToMove, st->epSquare) != RANK_6) return false;
+
+  step = 0;
+  return true;
 }

@@ -185,7 +185,10 @@ class Position {
   Value compute_non_pawn_material(Color c) const;
 
   // Consistency check of the checked build; failedStep receives the step.
+  // The deeper checks (bitboards, king count, keys and values, lists and
+  // checkers: steps 5 to 8) cost a full recomputation and run only on request.
   bool is_ok(int* failedStep = nullptr) const;
+  bool is_ok(int* failedStep, bool deep) const;
 
   static void init_zobrist();
   static void init_piece_square_tables();
@@ -207,6 +210,9 @@ class Position {
   Bitboard hidden_checkers(Color c, bool findPinned) const;
   void init_castle_rights_mask();
   void compute_derived_state();
+  bool read_fen(const std::string& fen);
+  void drop_implausible_rights();
+  const char* refusal_reason() const;
 
   Piece board[64];
   Bitboard byTypeBB[8];
