@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "application.h"
+#include "movegen.h"
 #include "position.h"
 #include "ucioption.h"
 
@@ -133,11 +134,11 @@ GoLimits parse_go(std::istream& uip, const Position& pos) {
     else if (token == "movetime")
       g.moveTime = read_limit(uip);
     else if (token == "searchmoves") {
-      // Takes the rest of the line; a word that is no move ends the list.
+      // Takes the rest of the line; a word that is no legal move ends the list.
       int n = 0;
       while (n < MaxSearchMoves - 1 && uip >> token) {
         Move m = move_from_string(pos, token);
-        if (m == MOVE_NONE) break;
+        if (m == MOVE_NONE || !move_is_legal(pos, m)) break;
         g.searchMoves[n++] = m;
       }
       g.searchMoves[n] = MOVE_NONE;

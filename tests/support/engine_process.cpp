@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 
 namespace {
 
@@ -151,9 +152,8 @@ bool EngineProcess::read_line(std::string& line, int timeoutMs) {
       return true;
     }
     if (outFd_ < 0) {
-      ADD_FAILURE() << "engine output ended while a line was awaited (partial output: \"" << out_
-                    << "\", standard error: \"" << err_ << "\")";
-      wait_exit(1000);
+      ADD_FAILURE() << "engine output ended while a line was awaited (partial output: \"" << out_ << "\"); "
+                    << (reap(1000) ? describe_end() : "the engine is still running");
       return false;
     }
     if (!pump(ms_left(deadline)) && ms_left(deadline) == 0) {
@@ -191,29 +191,42 @@ bool EngineProcess::line_pending(int timeoutMs) {
   return out_.find('\n') != std::string::npos;
 }
 
-int EngineProcess::wait_exit(int timeoutMs) {
-  if (pid_ <= 0) return -1;
+bool EngineProcess::reap(int timeoutMs) {
+  if (pid_ <= 0) return false;
   Clock::time_point deadline = deadline_after(timeoutMs);
   while (!exited_) {
     // Keep reading, so an engine that writes while it ends never blocks.
-    if (outFd_ >= 0 || errFd_ >= 0) {
+    if (outFd_ >= 0 || errFd_ >= 0)
       pump(std::min(ms_left(deadline), 20));
-    } else {
+    else
       usleep(1000);
-    }
-    pid_t r = waitpid(pid_, &status_, WNOHANG);
-    if (r == pid_) exited_ = true;
-    if (!exited_ && ms_left(deadline) == 0) {
-      ADD_FAILURE() << "engine hung: it did not exit within " << timeoutMs << " ms";
-      kill_child();
-      return -1;
-    }
+    if (waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
+    if (!exited_ && ms_left(deadline) == 0) return false;
   }
   while (outFd_ >= 0 || errFd_ >= 0)
     if (!pump(ms_left(deadline))) break;
+  return true;
+}
+
+std::string EngineProcess::describe_end() const {
+  std::ostringstream s;
+  if (WIFSIGNALED(status_))
+    s << "engine crashed with signal " << WTERMSIG(status_) << " (" << strsignal(WTERMSIG(status_)) << ")";
+  else
+    s << "engine exited with status " << WEXITSTATUS(status_);
+  s << "; standard error: \"" << err_ << "\"";
+  return s.str();
+}
+
+int EngineProcess::wait_exit(int timeoutMs) {
+  if (pid_ <= 0) return -1;
+  if (!reap(timeoutMs)) {
+    ADD_FAILURE() << "engine hung: it did not exit within " << timeoutMs << " ms";
+    kill_child();
+    return -1;
+  }
   if (WIFSIGNALED(status_)) {
-    ADD_FAILURE() << "engine crashed with signal " << WTERMSIG(status_) << " ("
-                  << strsignal(WTERMSIG(status_)) << "); standard error: \"" << err_ << "\"";
+    ADD_FAILURE() << describe_end();
     return -1;
   }
   return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;

@@ -64,6 +64,11 @@ class EngineProcess {
  private:
   // Reads what is available within timeoutMs; false on timeout.
   bool pump(int timeoutMs);
+  // Waits up to timeoutMs for the process to end, reading its output; false
+  // when it is still running.
+  bool reap(int timeoutMs);
+  // How the process ended, for failure messages.
+  std::string describe_end() const;
   void kill_child();
 
   pid_t pid_ = -1;

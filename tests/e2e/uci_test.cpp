@@ -1,0 +1,207 @@
+// The protocol front end as a GUI sees it: the engine runs as a child process.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "engine_process.h"
+
+namespace {
+
+const std::string NameSuffix = TARNWICK_BITS == 64 ? " 64bit" : "";
+const std::string Banner = "Velmora 1.5055" + NameSuffix + ". By Halvek, Quennir, Dravost, Ulmarde.";
+const std::string Usage =
+    "Usage: tarnwick bench <hash size> <threads> [time = 60s] [fen positions file = default] "
+    "[time, depth or node limited = time] [timing file name = none]";
+
+// The "Threads" default: online processors, at most 7.
+std::string threads_default() {
+  long n = sysconf(_SC_NPROCESSORS_ONLN);
+  return std::to_string(std::max(1L, std::min(n, 7L)));
+}
+
+std::string expected_uci_reply() {
+  return "id name Velmora 1.5055" + NameSuffix +
+         "\n"
+         "id author Halvek, Quennir, Dravost\n"
+         "\n"
+         "option name Use Search Log type check default false\n"
+         "option name Search Log Filename type string default SearchLog.txt\n"
+         "option name Book File type string default book.bin\n"
+         "option name Mobility (Middle Game) type spin default 100 min 0 max 200\n"
+         "option name Mobility (Endgame) type spin default 100 min 0 max 200\n"
+         "option name Pawn Structure (Middle Game) type spin default 100 min 0 max 200\n"
+         "option name Pawn Structure (Endgame) type spin default 100 min 0 max 200\n"
+         "option name Passed Pawns (Middle Game) type spin default 100 min 0 max 200\n"
+         "option name Passed Pawns (Endgame) type spin default 100 min 0 max 200\n"
+         "option name Space type spin default 100 min 0 max 200\n"
+         "option name Aggressiveness type spin default 100 min 0 max 200\n"
+         "option name Cowardice type spin default 100 min 0 max 200\n"
+         "option name King Safety Curve type combo default Quadratic var Quadratic var Cubic var Linear\n"
+         "option name King Safety Coefficient type spin default 40 min 1 max 100\n"
+         "option name King Safety X Intercept type spin default 0 min 0 max 20\n"
+         "option name King Safety Max Slope type spin default 50 min 10 max 300\n"
+         "option name King Safety Max Value type spin default 750 min 100 max 2000\n"
+         "option name Queen Contact Check Bonus type spin default 3 min 0 max 8\n"
+         "option name Queen Check Bonus type spin default 2 min 0 max 4\n"
+         "option name Rook Check Bonus type spin default 1 min 0 max 4\n"
+         "option name Bishop Check Bonus type spin default 1 min 0 max 4\n"
+         "option name Knight Check Bonus type spin default 1 min 0 max 4\n"
+         "option name Discovered Check Bonus type spin default 3 min 0 max 8\n"
+         "option name Mate Threat Bonus type spin default 3 min 0 max 8\n"
+         "option name Check Extension (PV nodes) type spin default 2 min 0 max 2\n"
+         "option name Check Extension (non-PV nodes) type spin default 1 min 0 max 2\n"
+         "option name Single Reply Extension (PV nodes) type spin default 2 min 0 max 2\n"
+         "option name Single Reply Extension (non-PV nodes) type spin default 2 min 0 max 2\n"
+         "option name Mate Threat Extension (PV nodes) type spin default 0 min 0 max 2\n"
+         "option name Mate Threat Extension (non-PV nodes) type spin default 0 min 0 max 2\n"
+         "option name Pawn Push to 7th Extension (PV nodes) type spin default 1 min 0 max 2\n"
+         "option name Pawn Push to 7th Extension (non-PV nodes) type spin default 1 min 0 max 2\n"
+         "option name Passed Pawn Extension (PV nodes) type spin default 1 min 0 max 2\n"
+         "option name Passed Pawn Extension (non-PV nodes) type spin default 0 min 0 max 2\n"
+         "option name Pawn Endgame Extension (PV nodes) type spin default 2 min 0 max 2\n"
+         "option name Pawn Endgame Extension (non-PV nodes) type spin default 2 min 0 max 2\n"
+         "option name Full Depth Moves (PV nodes) type spin default 10 min 1 max 100\n"
+         "option name Full Depth Moves (non-PV nodes) type spin default 3 min 1 max 100\n"
+         "option name Threat Depth type spin default 5 min 0 max 100\n"
+         "option name Randomness type spin default 0 min 0 max 10\n"
+         "option name Minimum Split Depth type spin default 4 min 4 max 7\n"
+         "option name Maximum Number of Threads per Split Point type spin default 5 min 4 max 8\n"
+         "option name Threads type spin default " +
+         threads_default() +
+         " min 1 max 8\n"
+         "option name Hash type spin default 32 min 4 max 4096\n"
+         "option name Clear Hash type button\n"
+         "option name Ponder type check default true\n"
+         "option name OwnBook type check default true\n"
+         "option name MultiPV type spin default 1 min 1 max 500\n"
+         "option name UCI_ShowCurrLine type check default false\n"
+         "option name UCI_Chess960 type check default false\n"
+         "option name UCI_AnalyseMode type check default false\n"
+         "uciok\n";
+}
+
+// Runs a script and returns its output after the banner line.
+std::string reply_to(const std::string& script) {
+  RunResult r = run_engine(script);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  std::string banner = Banner + "\n";
+  EXPECT_EQ(r.out.compare(0, banner.size(), banner), 0) << r.out;
+  return r.out.size() >= banner.size() ? r.out.substr(banner.size()) : r.out;
+}
+
+TEST(UciTest, BannerThenCommandsUntilQuit) {
+  EngineProcess e;
+  std::string line;
+  ASSERT_TRUE(e.read_line(line));
+  EXPECT_EQ(line, Banner);
+  EXPECT_FALSE(e.line_pending(100));  // no POPCNT line, waiting for commands
+  e.send("isready");
+  ASSERT_TRUE(e.read_line(line));
+  EXPECT_EQ(line, "readyok");
+  e.send("quit");
+  EXPECT_EQ(e.wait_exit(), 0);
+  EXPECT_EQ(e.pending_output(), "");
+}
+
+TEST(UciTest, UciReplyIsExact) {
+  EXPECT_EQ(reply_to("uci\n"), expected_uci_reply());
+  // Stored values never change the listing.
+  EXPECT_EQ(reply_to("setoption name Ponder value false\nsetoption name Hash value 64\n"
+                     "setoption name UCI_Chess960 value true\nsetoption name Threads value 99\n"
+                     "setoption name King Safety Curve value Cubic\nsetoption name Book File value x y\n"
+                     "setoption name Clear Hash\nucinewgame\nuci\n"),
+            expected_uci_reply());
+}
+
+TEST(UciTest, CommandWordsAreExactWords) {
+  struct Case {
+    const char* script;
+    const char* reply;
+  } cases[] = {
+      {"isready\n", "readyok\n"},
+      {"   isready\n", "readyok\n"},
+      {"\tisready   \r\n", "readyok\n"},
+      {"isready extra words\n", "readyok\n"},
+      {"Isready\n", "Unknown command: Isready\n"},
+      {"isreadyx\n", "Unknown command: isreadyx\n"},
+      {"foo bar baz\n", "Unknown command: foo\nbar\nbaz\n"},
+      {"foo bar baz \n", "Unknown command: foo\nbar\nbaz\n"},
+      {"\n", "Unknown command: \n"},
+      {"  \t \n", "Unknown command: \n"},
+      {"ucinewgame\nisready\n", "readyok\n"},
+      {"QUIT\nisready\n", "Unknown command: QUIT\nreadyok\n"},
+      // Commands that are not built into this engine yet.
+      {"position startpos\n", "Unknown command: position\nstartpos\n"},
+      {"go depth 1\n", "Unknown command: go\ndepth\n1\n"},
+      {"d\nflip\neval\nkey\n",
+       "Unknown command: d\nUnknown command: flip\nUnknown command: eval\nUnknown command: key\n"},
+      {"stop\nponderhit\n", "Unknown command: stop\nUnknown command: ponderhit\n"},
+      {"quit\nisready\n", ""},
+      {"isready", "readyok\n"},  // a last line without newline still counts
+  };
+  for (const Case& c : cases) EXPECT_EQ(reply_to(c.script), c.reply) << "script: " << c.script;
+}
+
+TEST(UciTest, SetoptionParsing) {
+  struct Case {
+    const char* script;
+    const char* reply;
+  } cases[] = {
+      {"setoption name Hash value 64\n", ""},
+      {"setoption name Mobility (Middle Game) value 150\n", ""},
+      {"setoption   name   Mobility   (Middle  Game)   value  150  \n", ""},
+      {"setoption name Book File value my book.bin\n", ""},
+      {"setoption name Book File value\n", ""},
+      {"setoption name Clear Hash\n", ""},
+      {"setoption name Ponder value true\nsetoption name Ponder value false\n", ""},
+      {"setoption Hash value 64\n", ""},
+      {"setoption\n", ""},
+      {"setoption value 3\n", ""},
+      {"setoption name\n", "No such option: \n"},
+      {"setoption name hash value 64\n", "No such option: hash\n"},
+      {"setoption name Mobility (Middle Game)value 150\n",
+       "No such option: Mobility (Middle Game)value 150\n"},
+      {"setoption name Hash Size value 64\n", "No such option: Hash Size\n"},
+      {"setoption name Nonexistent\n", "No such option: Nonexistent\n"},
+      {"setoption name Hash value 99999999999999\n", ""},
+      {"setoption name Threads value -3\n", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(reply_to(c.script + std::string("isready\n")), c.reply + std::string("readyok\n")) << c.script;
+}
+
+TEST(UciTest, EndOfInputEndsTheProgram) {
+  EngineProcess e;
+  e.send("isready");
+  std::vector<std::string> lines = e.read_until("readyok");
+  ASSERT_EQ(lines.size(), 2u);
+  e.close_input();
+  EXPECT_EQ(e.wait_exit(), 0);
+  EXPECT_EQ(e.pending_output(), "");
+
+  RunResult r = run_engine("");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, Banner + "\n");
+}
+
+TEST(UciTest, WrongCommandLinesPrintTheUsageLine) {
+  const std::vector<std::vector<std::string>> commandLines = {
+      {"bench"},
+      {"bench", "32"},
+      {"Bench", "32", "1"},
+      {"foo"},
+      {"uci"},
+      {""},
+      {"bench", "32", "1", "10", "default", "depth", "t.txt", "extra"},
+  };
+  for (const auto& args : commandLines) {
+    RunResult r = run_engine("isready\n", args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, Usage + "\n") << args[0] << " (" << args.size() << " arguments)";
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+#include "uci.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <sstream>
+#include <vector>
+
+#include "application.h"
+#include "position.h"
+#include "ucioption.h"
+
+namespace {
+
+class UciTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { Application::initialize(); }
+  void SetUp() override { init_uci_options(); }
+};
+
+GoLimits parse(const std::string& words, const std::string& fen = StartPosition) {
+  Position pos(fen);
+  std::istringstream uip(words);
+  return parse_go(uip, pos);
+}
+
+std::vector<Move> search_moves(const GoLimits& g) {
+  std::vector<Move> list;
+  for (int i = 0; i < MaxSearchMoves && g.searchMoves[i] != MOVE_NONE; i++) list.push_back(g.searchMoves[i]);
+  return list;
+}
+
+const std::string BlackToMove = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1";
+
+TEST_F(UciTest, GoLimits) {
+  struct Case {
+    const char* words;
+    bool infinite, ponder;
+    int wtime, btime, winc, binc, movesToGo, depth, nodes, moveTime;
+  } cases[] = {
+      {"", false, false, 0, 0, 0, 0, 0, 0, 0, 0},
+      {"wtime 60000 btime 55000 winc 1000 binc 1000", false, false, 60000, 55000, 1000, 1000, 0, 0, 0, 0},
+      {"movetime 5000", true, false, 0, 0, 0, 0, 0, 0, 0, 5000},
+      {"infinite", true, false, 0, 0, 0, 0, 0, 0, 0, 0},
+      {"movetime 0", false, false, 0, 0, 0, 0, 0, 0, 0, 0},
+      {"infinite movetime 0", true, false, 0, 0, 0, 0, 0, 0, 0, 0},
+      {"ponder wtime 1000 btime 2000 movestogo 20", false, true, 1000, 2000, 0, 0, 20, 0, 0, 0},
+      {"depth 8 mate 3", false, false, 0, 0, 0, 0, 0, 8, 0, 0},
+      {"mate 3 depth 8", false, false, 0, 0, 0, 0, 0, 8, 0, 0},
+      {"depth 5 nodes 100000 depth 7", false, false, 0, 0, 0, 0, 0, 7, 100000, 0},
+      // A limit word followed by no number: 0, and that word is used up.
+      {"wtime abc btime 100", false, false, 0, 100, 0, 0, 0, 0, 0, 0},
+      {"depth infinite", false, false, 0, 0, 0, 0, 0, 0, 0, 0},
+      {"depth 5x nodes 7", false, false, 0, 0, 0, 0, 0, 0, 7, 0},
+      {"movetime", false, false, 0, 0, 0, 0, 0, 0, 0, 0},
+      {"wtime -500 winc -1", false, false, -500, 0, -1, 0, 0, 0, 0, 0},
+      {"nodes 99999999999 depth -99999999999", false, false, 0, 0, 0, 0, 0, INT_MIN, INT_MAX, 0},
+      {"  wtime\t10   btime 20\r", false, false, 10, 20, 0, 0, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("go ") + c.words);
+    GoLimits g = parse(c.words);
+    EXPECT_EQ(g.infinite, c.infinite);
+    EXPECT_EQ(g.ponder, c.ponder);
+    EXPECT_EQ(g.sideToMove, WHITE);
+    EXPECT_EQ(g.time[WHITE], c.wtime);
+    EXPECT_EQ(g.time[BLACK], c.btime);
+    EXPECT_EQ(g.inc[WHITE], c.winc);
+    EXPECT_EQ(g.inc[BLACK], c.binc);
+    EXPECT_EQ(g.movesToGo, c.movesToGo);
+    EXPECT_EQ(g.depth, c.depth);
+    EXPECT_EQ(g.nodes, c.nodes);
+    EXPECT_EQ(g.moveTime, c.moveTime);
+    EXPECT_EQ(g.searchMoves[0], MOVE_NONE);
+  }
+}
+
+TEST_F(UciTest, GoHandsTheSideToMove) {
+  GoLimits g = parse("wtime 60000 btime 55000 winc 1000 binc 1000", BlackToMove);
+  EXPECT_EQ(g.sideToMove, BLACK);
+  EXPECT_EQ(g.time[WHITE], 60000);
+  EXPECT_EQ(g.time[BLACK], 55000);
+}
+
+TEST_F(UciTest, GoSearchMoves) {
+  const Move e2e4 = make_move(SQ_E2, SQ_E4), d2d4 = make_move(SQ_D2, SQ_D4), g1f3 = make_move(SQ_G1, SQ_F3);
+  struct Case {
+    const char* words;
+    std::vector<Move> moves;
+    int depth;
+  } cases[] = {
+      {"searchmoves e2e4 d2d4", {e2e4, d2d4}, 0},
+      {"searchmoves", {}, 0},
+      {"depth 3 searchmoves g1f3", {g1f3}, 3},
+      {"searchmoves e2e4 xyz d2d4", {e2e4}, 0},
+      {"searchmoves e2e4 depth 5", {e2e4}, 0},  // the rest of the line is moves
+      // A word that is no legal move of the position ends the list.
+      {"searchmoves e7e5", {}, 0},
+      {"searchmoves g1f3 e2e5 d2d4", {g1f3}, 0},
+      {"searchmoves a3a4", {}, 0},
+      {"searchmoves e1e2 e2e4", {}, 0},
+      {"searchmoves e2e4 e1g1", {e2e4}, 0},
+      {"searchmoves e2e4 e7e8q", {e2e4}, 0},
+      {"searchmoves e2", {}, 0},
+  };
+  for (const Case& c : cases) {
+    GoLimits g = parse(c.words);
+    EXPECT_EQ(search_moves(g), c.moves) << c.words;
+    EXPECT_EQ(g.depth, c.depth) << c.words;
+  }
+  EXPECT_EQ(search_moves(parse("searchmoves e7e5 d7d5", BlackToMove)),
+            (std::vector<Move>{make_move(SQ_E7, SQ_E5), make_move(SQ_D7, SQ_D5)}));
+}
+
+TEST_F(UciTest, GoStoresAtMost499SearchMoves) {
+  std::string words = "searchmoves";
+  for (int i = 0; i < 600; i++) words += i % 2 ? " e2e4" : " d2d4";
+  GoLimits g = parse(words);
+  EXPECT_EQ(search_moves(g).size(), 499u);
+  EXPECT_EQ(g.searchMoves[498], make_move(SQ_D2, SQ_D4));
+  EXPECT_EQ(g.searchMoves[499], MOVE_NONE);
+}
+
+TEST_F(UciTest, SetoptionStoresNamesAndValues) {
+  struct Case {
+    const char* line;
+    const char* name;
+    const char* stored;
+  } cases[] = {
+      {"setoption name Hash value 64", "Hash", "64"},
+      {"setoption name Mobility (Middle Game) value 150", "Mobility (Middle Game)", "150"},
+      {"setoption  name\tMobility   (Middle  Game)   value 150", "Mobility (Middle Game)", "150"},
+      {"setoption name Book File value my book.bin", "Book File", "my book.bin"},
+      {"setoption name Book File value  \t my  book.bin \r", "Book File", "my  book.bin \r"},
+      {"setoption name Book File value", "Book File", ""},
+      {"setoption name Book File value   ", "Book File", ""},
+      {"setoption name Book File value value", "Book File", "value"},
+      {"setoption name Ponder value false", "Ponder", "0"},
+      {"setoption name UCI_Chess960 value true", "UCI_Chess960", "1"},
+      {"setoption name Book File value true", "Book File", "1"},
+      {"setoption name Book File value true ", "Book File", "true "},
+      {"setoption name Clear Hash", "Clear Hash", "1"},
+      {"setoption name Hash", "Hash", "1"},  // pressed like a button
+      {"setoption Hash value 64", "Hash", "32"},
+      {"setoption", "Hash", "32"},
+  };
+  for (const Case& c : cases) {
+    init_uci_options();
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(handle_command(c.line));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.line;
+    EXPECT_EQ(get_option_text(c.name), c.stored) << c.line;
+  }
+}
+
+TEST_F(UciTest, NewGamePressesClearHashAndResetsThePosition) {
+  RootPosition.from_fen(BlackToMove);
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(handle_command("ucinewgame"));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(RootPosition.to_fen(), Position(StartPosition).to_fen());
+  EXPECT_TRUE(button_was_pressed("Clear Hash"));
+  EXPECT_FALSE(handle_command("quit"));
+  EXPECT_FALSE(handle_command("  quit now"));
+}
+
+}  // namespace
