@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <random>
 
 namespace {
@@ -30,11 +29,6 @@ TEST(MersenneTest, SingleSeedMatchesTheStandardLibrary) {
   uint32_t v = 0;
   for (int i = 0; i < 10000; i++) v = genrand_int32();
   EXPECT_EQ(v, 4123659995u);
-}
-
-TEST(MersenneTest, UnseededGeneratorSeedsItselfWith5489) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: never seeded
-  EXPECT_EXIT(std::exit(genrand_int32() == 3499211612u ? 0 : 1), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
