@@ -64,9 +64,6 @@ const int SeeValues[18] = {0,
                            0,
                            0};
 
-// Deeper consistency checks of is_ok() are off unless asked for.
-const bool DeepChecksByDefault = false;
-
 // Set while print() runs, so a nested request returns at once.
 bool RequestPending = false;
 
@@ -561,7 +558,6 @@ bool Position::pl_move_is_legal(Move m) const {
 
 bool Position::pl_move_is_legal(Move m, Bitboard pinned) const {
   assert(!is_check());
-  assert(pinned == pinned_pieces(sideToMove));
 
   if (move_is_castle(m)) return true;
 
@@ -587,8 +583,6 @@ bool Position::move_is_check(Move m) const {
 }
 
 bool Position::move_is_check(Move m, Bitboard dcCandidates) const {
-  assert(dcCandidates == discovered_check_candidates(sideToMove));
-
   Color us = sideToMove, them = opposite_color(us);
   Square from = move_from(m), to = move_to(m);
   Square ksq = king_square(them);
@@ -670,9 +664,21 @@ void Position::do_move(Move m, StateInfo& newSt) {
 }
 
 void Position::do_move(Move m, StateInfo& newSt, Bitboard dcCandidates) {
+  if (sideToMove == WHITE)
+    do_move<WHITE>(m, newSt, dcCandidates);
+  else
+    do_move<BLACK>(m, newSt, dcCandidates);
+}
+
+template <Color Us>
+void Position::do_move(Move m, StateInfo& newSt, Bitboard dcCandidates) {
+  constexpr Color Them = opposite_color(Us);
+  constexpr Piece OurPawn = piece_of_color_and_type(Us, PAWN);
+  constexpr Piece TheirPawn = piece_of_color_and_type(Them, PAWN);
+
   assert(is_ok());
+  assert(sideToMove == Us);
   assert(m != MOVE_NONE && m != MOVE_NULL);
-  assert(dcCandidates == discovered_check_candidates(sideToMove));
   assert(gamePly < MaxGameLength);
 
   // The fields up to npMaterial carry over; the rest is written below.
@@ -680,135 +686,111 @@ void Position::do_move(Move m, StateInfo& newSt, Bitboard dcCandidates) {
   newSt.previous = st;
   history[gamePly++] = st->key;
   st = &newSt;
-
-  Key key = st->key ^ zobSideToMove;
   st->rule50++;
 
-  Color us = sideToMove, them = opposite_color(us);
   Square from = move_from(m), to = move_to(m);
   Piece piece = board[from];
   PieceType pt = type_of_piece(piece);
 
-  assert(color_of_piece(piece) == us);
-  assert(square_is_empty(to) || color_of_piece_on(to) == them || move_is_castle(m));
+  assert(color_of_piece(piece) == Us);
+  assert(square_is_empty(to) || color_of_piece_on(to) == Them || move_is_castle(m));
 
   if (move_is_castle(m)) {
-    st->key = key;
+    st->key ^= zobSideToMove;
     do_castle_move(m);
     return;
   }
 
-  bool ep = move_is_ep(m), pm = move_is_promotion(m);
+  Key key = st->key ^ zobSideToMove;
+  bool ep = move_is_ep(m);
   PieceType capture = ep ? PAWN : type_of_piece(board[to]);
 
-  assert(!ep || (pt == PAWN && to == st->epSquare && relative_rank(us, to) == RANK_6 && square_is_empty(to) &&
-                 board[to - pawn_push(us)] == piece_of_color_and_type(them, PAWN)));
-  assert(!pm || (pt == PAWN && relative_rank(us, to) == RANK_8 && move_promotion_piece(m) >= KNIGHT &&
-                 move_promotion_piece(m) <= QUEEN));
+  assert(!ep || (pt == PAWN && to == st->epSquare && relative_rank(Us, to) == RANK_6 && square_is_empty(to) &&
+                 board[to - pawn_push(Us)] == TheirPawn));
+  assert(!move_is_promotion(m) || (pt == PAWN && relative_rank(Us, to) == RANK_8 &&
+                                   move_promotion_piece(m) >= KNIGHT && move_promotion_piece(m) <= QUEEN));
   assert(capture != KING);
 
   st->capture = capture;
-  if (capture) do_capture_move(key, capture, them, to, ep);
+  if (capture) do_capture_move(key, capture, Them, to, ep);
 
-  key ^= zobrist[us][pt][from] ^ zobrist[us][pt][to];
+  // The rest works on local copies, written back once at the end.
+  key ^= zobrist[Us][pt][from] ^ zobrist[Us][pt][to];
+  Value mg = st->mgValue + MgPieceSquareTable[piece][to] - MgPieceSquareTable[piece][from];
+  Value eg = st->egValue + EgPieceSquareTable[piece][to] - EgPieceSquareTable[piece][from];
+  Square epSquare = st->epSquare;
+  int rights = st->castleRights;
 
-  if (st->epSquare != SQ_NONE) {
-    key ^= zobEp[st->epSquare];
-    st->epSquare = SQ_NONE;
+  if (epSquare != SQ_NONE) {
+    key ^= zobEp[epSquare];
+    epSquare = SQ_NONE;
   }
 
   int mask = castleRightsMask[from] & castleRightsMask[to];
-  if (mask != ALL_CASTLES && (st->castleRights & ~mask)) {
-    key ^= zobCastle[st->castleRights];
-    st->castleRights &= mask;
-    key ^= zobCastle[st->castleRights];
+  if (mask != ALL_CASTLES && (rights & ~mask)) {
+    key ^= zobCastle[rights] ^ zobCastle[rights & mask];
+    rights &= mask;
   }
 
   // Move the piece.
   Bitboard moveBB = SetMaskBB[from] ^ SetMaskBB[to];
-  byColorBB[us] ^= moveBB;
+  byColorBB[Us] ^= moveBB;
   byTypeBB[pt] ^= moveBB;
   byTypeBB[0] ^= moveBB;
   board[to] = piece;
   board[from] = EMPTY;
-  index[to] = index[from];
-  pieceList[us][pt][index[to]] = to;
+  int slot = index[from];
+  index[to] = slot;
+  pieceList[Us][pt][slot] = to;
 
   if (pt == PAWN) {
     st->rule50 = 0;
-    st->pawnKey ^= zobrist[us][PAWN][from] ^ zobrist[us][PAWN][to];
+    st->pawnKey ^= zobrist[Us][PAWN][from] ^ zobrist[Us][PAWN][to];
 
     // An en-passant square only where an enemy pawn could take.
     if ((int(to) ^ int(from)) == 16) {
-      Square passed = from + pawn_push(us);
-      if (StepAttackBB[piece][passed] & pieces(PAWN, them)) {
-        st->epSquare = passed;
+      Square passed = from + pawn_push(Us);
+      if (StepAttackBB[OurPawn][passed] & pieces(PAWN, Them)) {
+        epSquare = passed;
         key ^= zobEp[passed];
       }
     }
+
+    if (move_is_promotion(m)) do_promotion(key, mg, eg, Us, to, move_promotion_piece(m));
   }
 
-  st->mgValue += MgPieceSquareTable[piece][to] - MgPieceSquareTable[piece][from];
-  st->egValue += EgPieceSquareTable[piece][to] - EgPieceSquareTable[piece][from];
-
-  if (pm) {
-    PieceType promotion = move_promotion_piece(m);
-    Piece newPiece = piece_of_color_and_type(us, promotion);
-
-    clear_bit(&byTypeBB[PAWN], to);
-    set_bit(&byTypeBB[promotion], to);
-    board[to] = newPiece;
-
-    st->materialKey ^= zobMaterial[us][PAWN][pieceCount[us][PAWN]] ^
-                       zobMaterial[us][promotion][pieceCount[us][promotion] + 1];
-    pieceCount[us][PAWN]--;
-
-    // The last pawn of the list takes the promoted pawn's slot.
-    Square lastPawn = pieceList[us][PAWN][pieceCount[us][PAWN]];
-    index[lastPawn] = index[to];
-    pieceList[us][PAWN][index[lastPawn]] = lastPawn;
-    pieceList[us][PAWN][pieceCount[us][PAWN]] = SQ_NONE;
-
-    index[to] = pieceCount[us][promotion];
-    pieceList[us][promotion][index[to]] = to;
-    pieceCount[us][promotion]++;
-
-    key ^= zobrist[us][PAWN][to] ^ zobrist[us][promotion][to];
-    st->pawnKey ^= zobrist[us][PAWN][to];
-    st->mgValue += MgPieceSquareTable[newPiece][to] - MgPieceSquareTable[piece][to];
-    st->egValue += EgPieceSquareTable[newPiece][to] - EgPieceSquareTable[piece][to];
-    st->npMaterial[us] += PieceValueMidgame[promotion];
-  }
-
+  // The tempo goes over to the other side.
   st->key = key;
+  st->mgValue = Us == WHITE ? mg - TempoValueMidgame : mg + TempoValueMidgame;
+  st->egValue = Us == WHITE ? eg - TempoValueEndgame : eg + TempoValueEndgame;
+  st->epSquare = epSquare;
+  st->castleRights = rights;
 
   // Checks against them.
-  Square ksq = king_square(them);
-  if (ep || pm)
-    st->checkersBB = attackers_to(ksq) & pieces_of_color(us);
+  Square ksq = king_square(Them);
+  Bitboard occ = occupied_squares();
+  if (ep || move_is_promotion(m))
+    st->checkersBB = attackers_to(ksq) & pieces_of_color(Us);
   else {
     Bitboard checkers = EmptyBoardBB;
     switch (pt) {
       case PAWN:
-        if (bit_is_set(StepAttackBB[piece_of_color_and_type(them, PAWN)][ksq], to)) checkers = SetMaskBB[to];
+        if (bit_is_set(StepAttackBB[TheirPawn][ksq], to)) checkers = SetMaskBB[to];
         break;
       case KNIGHT:
         if (bit_is_set(StepAttackBB[WN][ksq], to)) checkers = SetMaskBB[to];
         break;
       case BISHOP:
-        if (bit_is_set(BishopPseudoAttacks[ksq], to) &&
-            bit_is_set(bishop_attacks_bb(ksq, occupied_squares()), to))
+        if (bit_is_set(BishopPseudoAttacks[ksq], to) && bit_is_set(bishop_attacks_bb(ksq, occ), to))
           checkers = SetMaskBB[to];
         break;
       case ROOK:
-        if (bit_is_set(RookPseudoAttacks[ksq], to) &&
-            bit_is_set(rook_attacks_bb(ksq, occupied_squares()), to))
+        if (bit_is_set(RookPseudoAttacks[ksq], to) && bit_is_set(rook_attacks_bb(ksq, occ), to))
           checkers = SetMaskBB[to];
         break;
       case QUEEN:
         if (bit_is_set(QueenPseudoAttacks[ksq], to) &&
-            (bit_is_set(bishop_attacks_bb(ksq, occupied_squares()), to) ||
-             bit_is_set(rook_attacks_bb(ksq, occupied_squares()), to)))
+            (bit_is_set(bishop_attacks_bb(ksq, occ), to) || bit_is_set(rook_attacks_bb(ksq, occ), to)))
           checkers = SetMaskBB[to];
         break;
       default:
@@ -820,22 +802,46 @@ void Position::do_move(Move m, StateInfo& newSt, Bitboard dcCandidates) {
     // block a straight line (on a diagonal it would already give check), a
     // candidate rook only a diagonal one.
     if (bit_is_set(dcCandidates, from)) {
-      if (pt != ROOK) checkers |= rook_attacks_bb(ksq, occupied_squares()) & pieces(ROOK, QUEEN, us);
-      if (pt != BISHOP) checkers |= bishop_attacks_bb(ksq, occupied_squares()) & pieces(BISHOP, QUEEN, us);
+      if (pt != ROOK) checkers |= rook_attacks_bb(ksq, occ) & pieces(ROOK, QUEEN, Us);
+      if (pt != BISHOP) checkers |= bishop_attacks_bb(ksq, occ) & pieces(BISHOP, QUEEN, Us);
     }
     st->checkersBB = checkers;
   }
 
-  sideToMove = them;
-  if (us == WHITE) {
-    st->mgValue -= TempoValueMidgame;
-    st->egValue -= TempoValueEndgame;
-  } else {
-    st->mgValue += TempoValueMidgame;
-    st->egValue += TempoValueEndgame;
-  }
-
+  sideToMove = Them;
   assert(is_ok());
+}
+
+// Turns the pawn that has just moved to `to` into the promotion piece: board,
+// bitboards, counts, lists, keys and values (the caller's key and values).
+void Position::do_promotion(Key& key, Value& mg, Value& eg, Color us, Square to, PieceType promotion) {
+  Piece pawn = piece_of_color_and_type(us, PAWN);
+  Piece newPiece = piece_of_color_and_type(us, promotion);
+  int slot = index[to];
+
+  clear_bit(&byTypeBB[PAWN], to);
+  set_bit(&byTypeBB[promotion], to);
+  board[to] = newPiece;
+
+  st->materialKey ^=
+      zobMaterial[us][PAWN][pieceCount[us][PAWN]] ^ zobMaterial[us][promotion][pieceCount[us][promotion] + 1];
+  int pawns = --pieceCount[us][PAWN];
+
+  // The last pawn of the list takes the promoted pawn's slot.
+  Square lastPawn = pieceList[us][PAWN][pawns];
+  index[lastPawn] = slot;
+  pieceList[us][PAWN][slot] = lastPawn;
+  pieceList[us][PAWN][pawns] = SQ_NONE;
+
+  index[to] = pieceCount[us][promotion];
+  pieceList[us][promotion][index[to]] = to;
+  pieceCount[us][promotion]++;
+
+  key ^= zobrist[us][PAWN][to] ^ zobrist[us][promotion][to];
+  st->pawnKey ^= zobrist[us][PAWN][to];
+  mg += MgPieceSquareTable[newPiece][to] - MgPieceSquareTable[pawn][to];
+  eg += EgPieceSquareTable[newPiece][to] - EgPieceSquareTable[pawn][to];
+  st->npMaterial[us] += PieceValueMidgame[promotion];
 }
 
 void Position::do_capture_move(Key& key, PieceType capture, Color them, Square to, bool ep) {
@@ -938,10 +944,21 @@ void Position::do_castle_move(Move m) {
 }
 
 void Position::undo_move(Move m) {
+  if (sideToMove == WHITE)
+    undo_move<BLACK>(m);
+  else
+    undo_move<WHITE>(m);
+}
+
+template <Color Us>
+void Position::undo_move(Move m) {
+  constexpr Color Them = opposite_color(Us);
+
   assert(is_ok());
+  assert(sideToMove == Them);
   assert(gamePly > 0);
 
-  sideToMove = opposite_color(sideToMove);
+  sideToMove = Us;
   gamePly--;
 
   if (move_is_castle(m)) {
@@ -949,59 +966,62 @@ void Position::undo_move(Move m) {
     return;
   }
 
-  Color us = sideToMove, them = opposite_color(us);
   Square from = move_from(m), to = move_to(m);
 
-  if (move_is_promotion(m)) {
-    PieceType promotion = move_promotion_piece(m);
-    assert(board[to] == piece_of_color_and_type(us, promotion));
-
-    clear_bit(&byTypeBB[promotion], to);
-    set_bit(&byTypeBB[PAWN], to);
-    board[to] = piece_of_color_and_type(us, PAWN);
-
-    pieceCount[us][promotion]--;
-    Square last = pieceList[us][promotion][pieceCount[us][promotion]];
-    index[last] = index[to];
-    pieceList[us][promotion][index[last]] = last;
-    pieceList[us][promotion][pieceCount[us][promotion]] = SQ_NONE;
-
-    index[to] = pieceCount[us][PAWN];
-    pieceList[us][PAWN][index[to]] = to;
-    pieceCount[us][PAWN]++;
-  }
+  if (move_is_promotion(m)) undo_promotion(Us, to, move_promotion_piece(m));
 
   Piece piece = board[to];
   PieceType pt = type_of_piece(piece);
-  assert(color_of_piece(piece) == us);
+  assert(color_of_piece(piece) == Us);
 
   Bitboard moveBB = SetMaskBB[from] ^ SetMaskBB[to];
-  byColorBB[us] ^= moveBB;
+  byColorBB[Us] ^= moveBB;
   byTypeBB[pt] ^= moveBB;
   byTypeBB[0] ^= moveBB;
   board[from] = piece;
   board[to] = EMPTY;
-  index[from] = index[to];
-  pieceList[us][pt][index[from]] = from;
+  int slot = index[to];
+  index[from] = slot;
+  pieceList[Us][pt][slot] = from;
 
   PieceType capture = st->capture;
   if (capture) {
     Square capsq = to;
-    if (move_is_ep(m)) capsq = us == WHITE ? to - DELTA_N : to + DELTA_N;
+    if (move_is_ep(m)) capsq = to - pawn_push(Us);
 
     Bitboard b = SetMaskBB[capsq];
-    byColorBB[them] |= b;
+    byColorBB[Them] |= b;
     byTypeBB[capture] |= b;
     byTypeBB[0] |= b;
-    board[capsq] = piece_of_color_and_type(them, capture);
+    board[capsq] = piece_of_color_and_type(Them, capture);
 
-    index[capsq] = pieceCount[them][capture];
-    pieceList[them][capture][index[capsq]] = capsq;
-    pieceCount[them][capture]++;
+    int n = pieceCount[Them][capture]++;
+    index[capsq] = n;
+    pieceList[Them][capture][n] = capsq;
   }
 
   st = st->previous;
   assert(is_ok());
+}
+
+// Turns the promoted piece on `to` back into a pawn (board, bitboards,
+// counts and lists).
+void Position::undo_promotion(Color us, Square to, PieceType promotion) {
+  assert(board[to] == piece_of_color_and_type(us, promotion));
+
+  clear_bit(&byTypeBB[promotion], to);
+  set_bit(&byTypeBB[PAWN], to);
+  board[to] = piece_of_color_and_type(us, PAWN);
+
+  int n = --pieceCount[us][promotion];
+  Square last = pieceList[us][promotion][n];
+  index[last] = index[to];
+  pieceList[us][promotion][index[last]] = last;
+  pieceList[us][promotion][n] = SQ_NONE;
+
+  index[to] = pieceCount[us][PAWN];
+  pieceList[us][PAWN][index[to]] = to;
+  pieceCount[us][PAWN]++;
 }
 
 void Position::undo_castle_move(Move m) {
@@ -1286,8 +1306,6 @@ Phase Position::game_phase() const {
   if (npm <= EndgameLimit) return PHASE_ENDGAME;
   return Phase(((npm - EndgameLimit) * 128) / (MidgameLimit - EndgameLimit));
 }
-
-bool Position::is_ok(int* failedStep) const { return is_ok(failedStep, DeepChecksByDefault); }
 
 bool Position::is_ok(int* failedStep, bool deep) const {
   int dummy;

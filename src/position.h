@@ -187,8 +187,15 @@ class Position {
   // Consistency check of the checked build; failedStep receives the step.
   // The deeper checks (bitboards, king count, keys and values, lists and
   // checkers: steps 5 to 8) cost a full recomputation and run only on request.
-  bool is_ok(int* failedStep = nullptr) const;
-  bool is_ok(int* failedStep, bool deep) const;
+  bool is_ok() const {
+    if (DeepChecks) return is_ok(nullptr, true);
+    return (sideToMove == WHITE || sideToMove == BLACK) && square_is_ok(king_square(WHITE)) &&
+           board[king_square(WHITE)] == WK && square_is_ok(king_square(BLACK)) &&
+           board[king_square(BLACK)] == BK && initialKRFile <= FILE_H && initialQRFile <= FILE_H &&
+           (st->epSquare == SQ_NONE || relative_rank(sideToMove, st->epSquare) == RANK_6);
+  }
+  bool is_ok(int* failedStep, bool deep = DeepChecks) const;
+  static const bool DeepChecks = false;
 
   static void init_zobrist();
   static void init_piece_square_tables();
@@ -207,6 +214,12 @@ class Position {
   void do_capture_move(Key& key, PieceType capture, Color them, Square to, bool ep);
   void do_castle_move(Move m);
   void undo_castle_move(Move m);
+  template <Color Us>
+  void do_move(Move m, StateInfo& newSt, Bitboard dcCandidates);
+  template <Color Us>
+  void undo_move(Move m);
+  void do_promotion(Key& key, Value& mg, Value& eg, Color us, Square to, PieceType promotion);
+  void undo_promotion(Color us, Square to, PieceType promotion);
   Bitboard hidden_checkers(Color c, bool findPinned) const;
   void init_castle_rights_mask();
   void compute_derived_state();
