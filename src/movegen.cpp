@@ -74,6 +74,12 @@ inline MoveStack* serialize_promotions(Bitboard b, MoveStack* mlist) {
   return mlist;
 }
 
+// The squares of one rank from a to b, both included.
+inline Bitboard squares_from_to(Square a, Square b) {
+  Square lo = a < b ? a : b, hi = a < b ? b : a;
+  return (SetMaskBB[hi] << 1) - SetMaskBB[lo];
+}
+
 inline MoveStack* serialize_moves(Square from, Bitboard b, MoveStack* mlist) {
   while (b) (mlist++)->move = make_move(from, pop_1st_bit(&b));
   return mlist;
@@ -214,14 +220,12 @@ MoveStack* generate_castle_moves(const Position& pos, MoveStack* mlist, Color us
   assert(pos.piece_on(rsq) == piece_of_color_and_type(us, ROOK));
 
   const Bitboard others = pos.occupied_squares() & ~(sq_bb(ksq) | sq_bb(rsq));
+  const Bitboard kingPath = squares_from_to(ksq, kto), rookPath = squares_from_to(rsq, rto);
+  if (others & (kingPath | rookPath)) return mlist;
 
-  Square lo = ksq < kto ? ksq : kto, hi = ksq < kto ? kto : ksq;
-  for (Square s = lo; s <= hi; ++s)
-    if ((others & sq_bb(s)) || (pos.attackers_to(s) & pos.pieces_of_color(them))) return mlist;
-
-  lo = rsq < rto ? rsq : rto, hi = rsq < rto ? rto : rsq;
-  for (Square s = lo; s <= hi; ++s)
-    if (others & sq_bb(s)) return mlist;
+  const Bitboard enemies = pos.pieces_of_color(them);
+  for (Bitboard b = kingPath; b;)
+    if (pos.attackers_to(pop_1st_bit(&b)) & enemies) return mlist;
 
   // With the rook on the b-file, the square it leaves may open the first
   // rank from the corner onto the king's destination.
@@ -432,9 +436,14 @@ MoveStack* generate_moves(const Position& pos, MoveStack* mlist, bool pseudoLega
   const Color us = pos.side_to_move();
   const Bitboard pinned = pos.pinned_pieces(us);
 
-  if (pos.is_check()) return generate_evasions(pos, mlist, pinned);
-
-  MoveStack* last = generate_noncaptures(pos, generate_captures(pos, mlist));
+  MoveStack* last;
+  if (us == WHITE) {
+    if (pos.is_check()) return do_generate_evasions<WHITE>(pos, mlist, pinned);
+    last = do_generate_noncaptures<WHITE>(pos, do_generate_captures<WHITE>(pos, mlist));
+  } else {
+    if (pos.is_check()) return do_generate_evasions<BLACK>(pos, mlist, pinned);
+    last = do_generate_noncaptures<BLACK>(pos, do_generate_captures<BLACK>(pos, mlist));
+  }
   if (pseudoLegal) return last;
 
   // Only king steps, en passant and moves of pinned pieces can be illegal
