@@ -128,7 +128,8 @@ std::string move_to_san(const Position& pos, Move m) {
 }
 
 Move move_from_san(const Position& pos, const std::string& movestr) {
-  // Castling. A check or mate mark may follow, though neither is verified.
+  // Castling. A check or mate mark may follow, though neither is verified,
+  // so that every text move_to_san writes reads back.
   bool longCastle = (movestr == "O-O-O" || movestr == "O-O-O+" || movestr == "O-O-O#");
   bool shortCastle = (movestr == "O-O" || movestr == "O-O+" || movestr == "O-O#");
   if (longCastle || shortCastle) {
@@ -146,7 +147,7 @@ Move move_from_san(const Position& pos, const std::string& movestr) {
     START = 0,        // nothing read yet
     TO_FILE = 1,      // after a piece letter or a capture mark
     FILE_READ = 2,    // after a file letter
-    SQUARE_READ = 3,  // after a complete destination, more text following
+    SQUARE_READ = 3,  // after a complete square, more text following
     PROMOTION = 4,    // after "="
     PROMOTED = 5,     // after a promotion letter, more text following
     DONE = 6
@@ -156,6 +157,7 @@ Move move_from_san(const Position& pos, const std::string& movestr) {
   Rank fromRank = RANK_NONE, toRank = RANK_NONE;
   PieceType pt = NO_PIECE_TYPE, promotion = NO_PIECE_TYPE;
   int state = START;
+  bool pieceGiven = false;
 
   for (size_t i = 0; i < movestr.size(); i++) {
     char c = movestr[i];
@@ -164,6 +166,7 @@ Move move_from_san(const Position& pos, const std::string& movestr) {
     if (c == 'K' || c == 'Q' || c == 'R' || c == 'B' || c == 'N' || c == 'P') {
       if (state == START) {
         pt = piece_type_from_char(c);
+        pieceGiven = true;
         state = TO_FILE;
       } else if (state == PROMOTION) {
         promotion = piece_type_from_char(c);
@@ -171,7 +174,13 @@ Move move_from_san(const Position& pos, const std::string& movestr) {
       } else
         return MOVE_NONE;
     } else if (c >= 'a' && c <= 'h') {
-      if (state == START) {
+      if (state == SQUARE_READ && pieceGiven) {
+        // The square read was the origin: a full-square disambiguation.
+        fromFile = toFile;
+        fromRank = toRank;
+        toFile = file_from_char(c);
+        state = FILE_READ;
+      } else if (state == START) {
         fromFile = toFile = file_from_char(c);
         pt = PAWN;
         state = FILE_READ;
@@ -192,7 +201,11 @@ Move move_from_san(const Position& pos, const std::string& movestr) {
       else
         return MOVE_NONE;
     } else if (c == 'x' || c == 'X') {
-      if (state == FILE_READ) {
+      if (state == SQUARE_READ && pieceGiven) {
+        fromFile = toFile;
+        fromRank = toRank;
+        state = TO_FILE;
+      } else if (state == FILE_READ) {
         fromFile = toFile;
         state = TO_FILE;
       } else if (state != TO_FILE)
