@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -81,6 +83,32 @@ TEST(History, ClearZeroesAllTables) {
   EXPECT_EQ(h->success_count(WK, SQ_G1), 0);
   EXPECT_EQ(h->failure_count(WK, SQ_G1), 0);
   EXPECT_FALSE(h->ok_to_prune(WK, SQ_G1, Depth(2)));
+}
+
+// All search threads update one table without a lock; in the sanitizer
+// builds this shows that the cells are shared safely, and everywhere that
+// aging keeps the scores bounded and never negative.
+TEST(History, ConcurrentUpdatesStayBounded) {
+  auto h = std::make_unique<History>();
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; t++)
+    threads.emplace_back([&h, t] {
+      for (int i = 0; i < 20000; i++) {
+        Piece p = Piece(1 + (i + t) % 6);
+        Square s = Square((i * 7 + t) % 64);
+        h->success(p, s, Depth(1 + i % 20));
+        h->failure(p, s);
+        (void)h->move_ordering_score(p, s);
+        (void)h->ok_to_prune(p, s, Depth(4));
+      }
+    });
+  for (std::thread& th : threads) th.join();
+  for (int p = 1; p <= 6; p++)
+    for (int s = 0; s < 64; s++) {
+      int v = h->move_ordering_score(Piece(p), Square(s));
+      EXPECT_GE(v, 0);
+      EXPECT_LT(v, 2 * HistoryMax);
+    }
 }
 
 }  // namespace
