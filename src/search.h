@@ -3,6 +3,8 @@
 #ifndef TARNWICK_SEARCH_H
 #define TARNWICK_SEARCH_H
 
+#include <cassert>
+
 #include "depth.h"
 #include "move.h"
 
@@ -23,6 +25,7 @@ struct SearchStack {
 
   // Clears what a node at ply must not inherit from its previous sibling.
   void init(int ply) {
+    assert(ply + 1 < PLY_MAX);
     pv[ply] = pv[ply + 1] = MOVE_NONE;
     currentMove = threatMove = MOVE_NONE;
     reduction = DEPTH_ZERO;
