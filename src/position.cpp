@@ -200,7 +200,7 @@ void Position::compact_history() {
 }
 
 // Reads the FEN text into this (cleared) position without any check beyond
-// the syntax, and computes the derived state. Prints the error and returns
+// the syntax; the derived state is left to the caller. Prints the error and returns
 // false on a syntax error or when the placement overflows the piece tables.
 bool Position::read_fen(const std::string& fen) {
   static const char Letters[] = "KQRBNPkqrbnp";
@@ -295,7 +295,6 @@ bool Position::read_fen(const std::string& fen) {
     st->epSquare = make_square(file_from_char(fen[i]), rank_from_char(fen[i + 1]));
 
   drop_implausible_rights();
-  compute_derived_state();
   return true;
 }
 
@@ -356,6 +355,7 @@ bool Position::from_fen(const std::string& fen) {
     return false;
   }
 
+  scratch.compute_derived_state();
   copy(scratch);
   init_castle_rights_mask();
   assert(is_ok());

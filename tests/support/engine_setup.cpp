@@ -30,6 +30,7 @@ class EngineSetupEnvironment : public ::testing::Environment {
   void SetUp() override { ensure_engine_initialized(); }
 };
 
-const ::testing::Environment* const engineSetup = ::testing::AddGlobalTestEnvironment(new EngineSetupEnvironment);
+const ::testing::Environment* const engineSetup =
+    ::testing::AddGlobalTestEnvironment(new EngineSetupEnvironment);
 
 }  // namespace
