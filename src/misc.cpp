@@ -12,13 +12,14 @@ namespace {
 
 uint64_t dbg_cnt0 = 0;
 uint64_t dbg_cnt1 = 0;
-bool dbg_show_hit_rate = false;
-bool dbg_show_mean = false;
 
 // Descriptor-set bound handed to select: standard input is descriptor 0.
 const int PollDescriptorBound = 16;
 
 }  // namespace
+
+bool dbg_show_hit_rate = false;
+bool dbg_show_mean = false;
 
 int get_system_time() {
   // A monotonic clock: a wall clock that jumps (time zone, network time)
@@ -83,6 +84,3 @@ void dbg_print_mean(std::ostream& os) {
 
 void dbg_print_hit_rate() { dbg_print_hit_rate(std::cout); }
 void dbg_print_mean() { dbg_print_mean(std::cout); }
-
-bool dbg_hit_rate_wanted() { return dbg_show_hit_rate; }
-bool dbg_mean_wanted() { return dbg_show_mean; }

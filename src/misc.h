@@ -33,8 +33,8 @@ void dbg_print_hit_rate(std::ostream& os);
 void dbg_print_mean();
 void dbg_print_mean(std::ostream& os);
 
-// Which reports have counts to show.
-bool dbg_hit_rate_wanted();
-bool dbg_mean_wanted();
+// Set by the counting hooks: which reports have counts to show.
+extern bool dbg_show_hit_rate;
+extern bool dbg_show_mean;
 
 #endif

@@ -84,13 +84,13 @@ void report_and_exit(void (*toStdout)(), void (*toStream)(std::ostream&)) {
 TEST_F(DebugCounterTest, HitRateReport) {
   EXPECT_EXIT(
       {
-        if (dbg_hit_rate_wanted()) std::exit(1);
+        if (dbg_show_hit_rate) std::exit(1);
         dbg_hit_on(true);
         dbg_hit_on(true);
         dbg_hit_on_c(false, true);  // not counted
         dbg_hit_on_c(true, true);
         dbg_hit_on(false);
-        if (!dbg_hit_rate_wanted() || dbg_mean_wanted()) std::exit(1);
+        if (!dbg_show_hit_rate || dbg_show_mean) std::exit(1);
         report_and_exit(dbg_print_hit_rate, dbg_print_hit_rate);
       },
       testing::ExitedWithCode(0), "^Total 4 Hit 3 hit rate \\(%\\) 75\nTotal 4 Hit 3 hit rate \\(%\\) 75\n$");
@@ -112,7 +112,7 @@ TEST_F(DebugCounterTest, MeanReport) {
       {
         dbg_mean_of(3);
         dbg_mean_of(4);
-        if (!dbg_mean_wanted() || dbg_hit_rate_wanted()) std::exit(1);
+        if (!dbg_show_mean || dbg_show_hit_rate) std::exit(1);
         report_and_exit(dbg_print_mean, dbg_print_mean);
       },
       testing::ExitedWithCode(0), "^Total 2 Mean 3.5\nTotal 2 Mean 3.5\n$");
