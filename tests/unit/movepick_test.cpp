@@ -1,6 +1,6 @@
 // Move picker: every phase's output compared with the generators over
 // positions from random playouts, with table moves, mate killers and killers
-// that are legal, illegal or captures; ordering by the specified scores; the
+// that are legal, illegal or captures; ordering by the picker's scores; the
 // locked variant under several threads.
 #include "movepick.h"
 
