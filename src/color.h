@@ -4,7 +4,7 @@
 
 #include "enumops.h"
 
-enum Color { WHITE = 0, BLACK = 1, COLOR_NONE = 2 };
+enum Color : int { WHITE = 0, BLACK = 1, COLOR_NONE = 2 };
 
 ENABLE_ENUM_OPERATORS(Color)
 

@@ -3,9 +3,9 @@
 #ifndef TARNWICK_SCALE_H
 #define TARNWICK_SCALE_H
 
-enum Phase { PHASE_ENDGAME = 0, PHASE_MIDGAME = 128 };
+enum Phase : int { PHASE_ENDGAME = 0, PHASE_MIDGAME = 128 };
 
-enum ScaleFactor {
+enum ScaleFactor : int {
   SCALE_FACTOR_ZERO = 0,
   SCALE_FACTOR_NORMAL = 64,
   SCALE_FACTOR_MAX = 128,

@@ -8,7 +8,7 @@
 #include "color.h"
 #include "enumops.h"
 
-enum Square {
+enum Square : int {
   SQ_A1, SQ_B1, SQ_C1, SQ_D1, SQ_E1, SQ_F1, SQ_G1, SQ_H1,
   SQ_A2, SQ_B2, SQ_C2, SQ_D2, SQ_E2, SQ_F2, SQ_G2, SQ_H2,
   SQ_A3, SQ_B3, SQ_C3, SQ_D3, SQ_E3, SQ_F3, SQ_G3, SQ_H3,
@@ -20,11 +20,11 @@ enum Square {
   SQ_NONE
 };
 
-enum File { FILE_A, FILE_B, FILE_C, FILE_D, FILE_E, FILE_F, FILE_G, FILE_H, FILE_NONE };
+enum File : int { FILE_A, FILE_B, FILE_C, FILE_D, FILE_E, FILE_F, FILE_G, FILE_H, FILE_NONE };
 
-enum Rank { RANK_1, RANK_2, RANK_3, RANK_4, RANK_5, RANK_6, RANK_7, RANK_8, RANK_NONE };
+enum Rank : int { RANK_1, RANK_2, RANK_3, RANK_4, RANK_5, RANK_6, RANK_7, RANK_8, RANK_NONE };
 
-enum SquareDelta {
+enum SquareDelta : int {
   DELTA_SSW = -17, DELTA_SS = -16, DELTA_SSE = -15, DELTA_SWW = -10, DELTA_SW = -9,
   DELTA_S = -8, DELTA_SE = -7, DELTA_SEE = -6, DELTA_W = -1, DELTA_ZERO = 0,
   DELTA_E = 1, DELTA_NWW = 6, DELTA_NW = 7, DELTA_N = 8, DELTA_NE = 9,
