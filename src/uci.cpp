@@ -105,6 +105,23 @@ int read_limit(std::istream& uip) {
   return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int(v);
 }
 
+// The "go" words that take a number, and the limit each one sets.
+struct LimitWord {
+  const char* word;
+  int& (*field)(GoLimits&);
+};
+
+const LimitWord LimitWords[] = {
+    {"wtime", [](GoLimits& g) -> int& { return g.time[WHITE]; }},
+    {"btime", [](GoLimits& g) -> int& { return g.time[BLACK]; }},
+    {"winc", [](GoLimits& g) -> int& { return g.inc[WHITE]; }},
+    {"binc", [](GoLimits& g) -> int& { return g.inc[BLACK]; }},
+    {"movestogo", [](GoLimits& g) -> int& { return g.movesToGo; }},
+    {"depth", [](GoLimits& g) -> int& { return g.depth; }},
+    {"nodes", [](GoLimits& g) -> int& { return g.nodes; }},
+    {"movetime", [](GoLimits& g) -> int& { return g.moveTime; }},
+};
+
 }  // namespace
 
 GoLimits parse_go(std::istream& uip, const Position& pos) {
@@ -117,22 +134,6 @@ GoLimits parse_go(std::istream& uip, const Position& pos) {
       infinite = true;
     else if (token == "ponder")
       g.ponder = true;
-    else if (token == "wtime")
-      g.time[WHITE] = read_limit(uip);
-    else if (token == "btime")
-      g.time[BLACK] = read_limit(uip);
-    else if (token == "winc")
-      g.inc[WHITE] = read_limit(uip);
-    else if (token == "binc")
-      g.inc[BLACK] = read_limit(uip);
-    else if (token == "movestogo")
-      g.movesToGo = read_limit(uip);
-    else if (token == "depth")
-      g.depth = read_limit(uip);
-    else if (token == "nodes")
-      g.nodes = read_limit(uip);
-    else if (token == "movetime")
-      g.moveTime = read_limit(uip);
     else if (token == "searchmoves") {
       // Takes the rest of the line; a word that is no legal move ends the list.
       int n = 0;
@@ -143,7 +144,12 @@ GoLimits parse_go(std::istream& uip, const Position& pos) {
       }
       g.searchMoves[n] = MOVE_NONE;
       break;
-    }
+    } else
+      for (const LimitWord& l : LimitWords)
+        if (token == l.word) {
+          l.field(g) = read_limit(uip);
+          break;
+        }
   }
 
   // A "movetime" search runs as an infinite search with a fixed time limit.
