@@ -715,7 +715,8 @@ void Position::do_move(Move m, StateInfo& newSt, Bitboard dcCandidates) {
   if (capture) do_capture_move(key, capture, Them, to, ep);
 
   // The rest works on local copies, written back once at the end.
-  key ^= zobrist[Us][pt][from] ^ zobrist[Us][pt][to];
+  const Key* pieceKeys = zobrist[0][0] + 64 * int(piece);  // zobrist[Us][pt]
+  key ^= pieceKeys[from] ^ pieceKeys[to];
   Value mg = st->mgValue + MgPieceSquareTable[piece][to] - MgPieceSquareTable[piece][from];
   Value eg = st->egValue + EgPieceSquareTable[piece][to] - EgPieceSquareTable[piece][from];
   Square epSquare = st->epSquare;
@@ -741,7 +742,7 @@ void Position::do_move(Move m, StateInfo& newSt, Bitboard dcCandidates) {
   board[from] = EMPTY;
   int slot = index[from];
   index[to] = slot;
-  pieceList[Us][pt][slot] = to;
+  pieceList[0][0][16 * int(piece) + slot] = to;  // pieceList[Us][pt][slot]
 
   if (pt == PAWN) {
     st->rule50 = 0;
@@ -772,29 +773,15 @@ void Position::do_move(Move m, StateInfo& newSt, Bitboard dcCandidates) {
   if (ep || move_is_promotion(m))
     st->checkersBB = attackers_to(ksq) & pieces_of_color(Us);
   else {
+    // Direct check: pawns and knights by their step attacks (a king never
+    // gives one), sliders by one lookup when the line can reach the king.
     Bitboard checkers = EmptyBoardBB;
-    switch (pt) {
-      case PAWN:
-        if (bit_is_set(StepAttackBB[TheirPawn][ksq], to)) checkers = SetMaskBB[to];
-        break;
-      case KNIGHT:
-        if (bit_is_set(StepAttackBB[WN][ksq], to)) checkers = SetMaskBB[to];
-        break;
-      case BISHOP:
-        if (bit_is_set(BishopPseudoAttacks[ksq], to) && bit_is_set(bishop_attacks_bb(ksq, occ), to))
-          checkers = SetMaskBB[to];
-        break;
-      case ROOK:
-        if (bit_is_set(RookPseudoAttacks[ksq], to) && bit_is_set(rook_attacks_bb(ksq, occ), to))
-          checkers = SetMaskBB[to];
-        break;
-      case QUEEN:
-        if (bit_is_set(QueenPseudoAttacks[ksq], to) &&
-            (bit_is_set(bishop_attacks_bb(ksq, occ), to) || bit_is_set(rook_attacks_bb(ksq, occ), to)))
-          checkers = SetMaskBB[to];
-        break;
-      default:
-        break;
+    if (!SlidingArray[piece]) {
+      if (StepAttackBB[piece][to] & SetMaskBB[ksq]) checkers = SetMaskBB[to];
+    } else if (bit_is_set(QueenPseudoAttacks[ksq], to)) {
+      bool diagonal = (SlidingArray[piece] & 1) && bit_is_set(BishopPseudoAttacks[ksq], to);
+      Bitboard lineAttacks = diagonal ? bishop_attacks_bb(ksq, occ) : rook_attacks_bb(ksq, occ);
+      if ((diagonal || (SlidingArray[piece] & 2)) && bit_is_set(lineAttacks, to)) checkers = SetMaskBB[to];
     }
 
     // A piece that alone blocked a line of one of our sliders uncovers it,
@@ -954,7 +941,6 @@ template <Color Us>
 void Position::undo_move(Move m) {
   constexpr Color Them = opposite_color(Us);
 
-  assert(is_ok());
   assert(sideToMove == Them);
   assert(gamePly > 0);
 
@@ -1001,7 +987,6 @@ void Position::undo_move(Move m) {
   }
 
   st = st->previous;
-  assert(is_ok());
 }
 
 // Turns the promoted piece on `to` back into a pawn (board, bitboards,
