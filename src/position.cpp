@@ -670,6 +670,40 @@ void Position::do_move(Move m, StateInfo& newSt, Bitboard dcCandidates) {
     do_move<BLACK>(m, newSt, dcCandidates);
 }
 
+__attribute__((always_inline)) inline void Position::do_capture_move(Key& key, Value& mg, Value& eg,
+                                                                     PieceType capture, Color them, Square to,
+                                                                     bool ep) {
+  Square capsq = to;
+  if (ep) {
+    capsq = them == BLACK ? to - DELTA_N : to + DELTA_N;
+    board[capsq] = EMPTY;
+  }
+
+  Bitboard b = SetMaskBB[capsq];
+  byColorBB[them] ^= b;
+  byTypeBB[capture] ^= b;
+  byTypeBB[0] ^= b;
+
+  Piece captured = piece_of_color_and_type(them, capture);
+  key ^= zobrist[them][capture][capsq];
+  mg -= MgPieceSquareTable[captured][capsq];
+  eg -= EgPieceSquareTable[captured][capsq];
+
+  if (capture == PAWN)
+    st->pawnKey ^= zobrist[them][PAWN][capsq];
+  else
+    st->npMaterial[them] -= PieceValueMidgame[capture];
+
+  st->materialKey ^= zobMaterial[them][capture][pieceCount[them][capture]];
+  pieceCount[them][capture]--;
+
+  // The last piece of the list takes the captured piece's slot.
+  Square last = pieceList[them][capture][pieceCount[them][capture]];
+  index[last] = index[capsq];
+  pieceList[them][capture][index[last]] = last;
+  pieceList[them][capture][pieceCount[them][capture]] = SQ_NONE;
+}
+
 template <Color Us>
 void Position::do_move(Move m, StateInfo& newSt, Bitboard dcCandidates) {
   constexpr Color Them = opposite_color(Us);
@@ -681,12 +715,20 @@ void Position::do_move(Move m, StateInfo& newSt, Bitboard dcCandidates) {
   assert(m != MOVE_NONE && m != MOVE_NULL);
   assert(gamePly < MaxGameLength);
 
-  // The fields up to npMaterial carry over; the rest is written below.
-  if (&newSt != st) std::memcpy(&newSt, st, offsetof(StateInfo, capture));
-  newSt.previous = st;
-  history[gamePly++] = st->key;
+  // The fields up to npMaterial carry over; the rest is written below. The
+  // fields that change are read from the old record into locals and stored
+  // once, which keeps loads away from the stores of the copy.
+  StateInfo* const prev = st;
+  if (&newSt != prev) std::memcpy(&newSt, prev, offsetof(StateInfo, capture));
+  newSt.previous = prev;
+  Key key = prev->key;
+  history[gamePly++] = key;
+  key ^= zobSideToMove;
+  int rule50 = prev->rule50 + 1;
+  Value mg = prev->mgValue, eg = prev->egValue;
+  Square epSquare = prev->epSquare;
+  int rights = prev->castleRights;
   st = &newSt;
-  st->rule50++;
 
   Square from = move_from(m), to = move_to(m);
   Piece piece = board[from];
@@ -696,14 +738,18 @@ void Position::do_move(Move m, StateInfo& newSt, Bitboard dcCandidates) {
   assert(square_is_empty(to) || color_of_piece_on(to) == Them || move_is_castle(m));
 
   if (move_is_castle(m)) {
-    st->key ^= zobSideToMove;
+    st->key = key;
+    st->rule50 = rule50;
     do_castle_move(m);
     return;
   }
 
-  Key key = st->key ^ zobSideToMove;
+  // The board is read only for a capture: the colour bitboard of the other
+  // side is rarely the one that the last unmake wrote.
   bool ep = move_is_ep(m);
-  PieceType capture = ep ? PAWN : type_of_piece(board[to]);
+  PieceType capture = ep                                  ? PAWN
+                      : (byColorBB[Them] & SetMaskBB[to]) ? type_of_piece(board[to])
+                                                          : NO_PIECE_TYPE;
 
   assert(!ep || (pt == PAWN && to == st->epSquare && relative_rank(Us, to) == RANK_6 && square_is_empty(to) &&
                  board[to - pawn_push(Us)] == TheirPawn));
@@ -712,15 +758,15 @@ void Position::do_move(Move m, StateInfo& newSt, Bitboard dcCandidates) {
   assert(capture != KING);
 
   st->capture = capture;
-  if (capture) do_capture_move(key, capture, Them, to, ep);
+  if (capture) {
+    do_capture_move(key, mg, eg, capture, Them, to, ep);
+    rule50 = 0;
+  }
 
-  // The rest works on local copies, written back once at the end.
   const Key* pieceKeys = zobrist[0][0] + 64 * int(piece);  // zobrist[Us][pt]
   key ^= pieceKeys[from] ^ pieceKeys[to];
-  Value mg = st->mgValue + MgPieceSquareTable[piece][to] - MgPieceSquareTable[piece][from];
-  Value eg = st->egValue + EgPieceSquareTable[piece][to] - EgPieceSquareTable[piece][from];
-  Square epSquare = st->epSquare;
-  int rights = st->castleRights;
+  mg += MgPieceSquareTable[piece][to] - MgPieceSquareTable[piece][from];
+  eg += EgPieceSquareTable[piece][to] - EgPieceSquareTable[piece][from];
 
   if (epSquare != SQ_NONE) {
     key ^= zobEp[epSquare];
@@ -745,7 +791,7 @@ void Position::do_move(Move m, StateInfo& newSt, Bitboard dcCandidates) {
   pieceList[0][0][16 * int(piece) + slot] = to;  // pieceList[Us][pt][slot]
 
   if (pt == PAWN) {
-    st->rule50 = 0;
+    rule50 = 0;
     st->pawnKey ^= zobrist[Us][PAWN][from] ^ zobrist[Us][PAWN][to];
 
     // An en-passant square only where an enemy pawn could take.
@@ -766,6 +812,7 @@ void Position::do_move(Move m, StateInfo& newSt, Bitboard dcCandidates) {
   st->egValue = Us == WHITE ? eg - TempoValueEndgame : eg + TempoValueEndgame;
   st->epSquare = epSquare;
   st->castleRights = rights;
+  st->rule50 = rule50;
 
   // Checks against them.
   Square ksq = king_square(Them);
@@ -829,40 +876,6 @@ void Position::do_promotion(Key& key, Value& mg, Value& eg, Color us, Square to,
   mg += MgPieceSquareTable[newPiece][to] - MgPieceSquareTable[pawn][to];
   eg += EgPieceSquareTable[newPiece][to] - EgPieceSquareTable[pawn][to];
   st->npMaterial[us] += PieceValueMidgame[promotion];
-}
-
-void Position::do_capture_move(Key& key, PieceType capture, Color them, Square to, bool ep) {
-  Square capsq = to;
-  if (ep) {
-    capsq = them == BLACK ? to - DELTA_N : to + DELTA_N;
-    board[capsq] = EMPTY;
-  }
-
-  Bitboard b = SetMaskBB[capsq];
-  byColorBB[them] ^= b;
-  byTypeBB[capture] ^= b;
-  byTypeBB[0] ^= b;
-
-  Piece captured = piece_of_color_and_type(them, capture);
-  key ^= zobrist[them][capture][capsq];
-  st->mgValue -= MgPieceSquareTable[captured][capsq];
-  st->egValue -= EgPieceSquareTable[captured][capsq];
-
-  if (capture == PAWN)
-    st->pawnKey ^= zobrist[them][PAWN][capsq];
-  else
-    st->npMaterial[them] -= PieceValueMidgame[capture];
-
-  st->materialKey ^= zobMaterial[them][capture][pieceCount[them][capture]];
-  pieceCount[them][capture]--;
-
-  // The last piece of the list takes the captured piece's slot.
-  Square last = pieceList[them][capture][pieceCount[them][capture]];
-  index[last] = index[capsq];
-  pieceList[them][capture][index[last]] = last;
-  pieceList[them][capture][pieceCount[them][capture]] = SQ_NONE;
-
-  st->rule50 = 0;
 }
 
 void Position::do_castle_move(Move m) {

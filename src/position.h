@@ -211,7 +211,8 @@ class Position {
 
  private:
   void put_piece(Piece p, Square s);
-  void do_capture_move(Key& key, PieceType capture, Color them, Square to, bool ep);
+  // Removes the captured piece; key and values are the caller's locals.
+  void do_capture_move(Key& key, Value& mg, Value& eg, PieceType capture, Color them, Square to, bool ep);
   void do_castle_move(Move m);
   void undo_castle_move(Move m);
   template <Color Us>
