@@ -1126,8 +1126,8 @@ int Position::see(Square from, Square to) const {
   if (from != SQ_NONE) {
     piece = board[from];
     us = color_of_piece(piece);
-  } else
-    us = opposite_color(color_of_piece_on(to));
+  } else  // on an empty square the side to move is the one to start
+    us = square_is_empty(to) ? sideToMove : opposite_color(color_of_piece_on(to));
   Color them = opposite_color(us);
 
   Piece capture = board[to];

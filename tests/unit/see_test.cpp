@@ -75,6 +75,10 @@ TEST_F(QueryTest, ExchangeFromTheCheapestAttacker) {
   Position pos("4k3/8/8/3n4/4P3/2N5/8/4K3 w - - 0 1");
   EXPECT_EQ(pos.see(SQ_D5), 817);  // the pawn takes
   EXPECT_EQ(pos.see(SQ_H5), 0);    // nobody attacks h5
+  // An empty square: the side to move goes first, and loses nothing.
+  EXPECT_EQ(pos.see(SQ_B5), 0);
+  Position lost("4k3/8/8/8/4p3/8/1N6/4K3 w - - 0 1");
+  EXPECT_EQ(lost.see(SQ_D3), -817);
   Position defended("4k3/2p5/3n4/4P3/8/8/8/4K3 w - - 0 1");
   EXPECT_EQ(defended.see(SQ_D6), 817 - 198);
 }
