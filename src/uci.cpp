@@ -75,6 +75,56 @@ bool cmd_setoption(UCIInputParser& uip) {
   return true;
 }
 
+// "position [startpos | fen <FEN>] [moves <move>...]". A FEN the engine
+// refuses keeps the previous position and ignores the move list; the list
+// ends at the first word that is no legal move of the position reached.
+bool cmd_position(UCIInputParser& uip) {
+  std::string token;
+  if (!(uip >> token)) return true;
+
+  if (token == "startpos") {
+    RootPosition.from_fen(StartPosition);
+  } else if (token == "fen") {
+    std::string fen;
+    while (token != "moves" && uip >> token) fen += token + " ";
+    if (!RootPosition.from_fen(fen)) return true;
+  }
+
+  if (token != "moves" && !(uip >> token)) return true;
+  if (token != "moves") return true;
+
+  StateInfo st;
+  while (uip >> token) {
+    Move m = move_from_string(RootPosition, token);
+    if (m == MOVE_NONE || !move_is_legal(RootPosition, m)) break;
+    RootPosition.do_move(m, st);
+    // Re-base on every move, so the scratch record is free for the next one.
+    RootPosition.saveState();
+    if (RootPosition.rule_50_counter() == 0) RootPosition.reset_game_ply();
+    RootPosition.compact_history();
+  }
+  return true;
+}
+
+bool cmd_d(UCIInputParser&) {
+  RootPosition.print(MOVE_NONE);
+  return true;
+}
+
+bool cmd_flip(UCIInputParser&) {
+  Position p(RootPosition);
+  RootPosition.flipped_copy(p);
+  return true;
+}
+
+bool cmd_key(UCIInputParser&) {
+  std::ostringstream s;
+  s << std::hex << "key: " << RootPosition.get_key() << "\nmaterial key: " << RootPosition.get_material_key()
+    << "\npawn key: " << RootPosition.get_pawn_key() << "\n";
+  reply(s.str());
+  return true;
+}
+
 typedef bool (*CommandHandler)(UCIInputParser&);
 
 struct Command {
@@ -84,7 +134,8 @@ struct Command {
 
 const Command Commands[] = {
     {"quit", cmd_quit},           {"uci", cmd_uci}, {"ucinewgame", cmd_ucinewgame}, {"isready", cmd_isready},
-    {"setoption", cmd_setoption},
+    {"setoption", cmd_setoption}, {"position", cmd_position}, {"d", cmd_d}, {"flip", cmd_flip},
+    {"key", cmd_key},
 };
 
 // Names the first word and then every further word on a line of its own.

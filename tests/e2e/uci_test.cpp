@@ -133,10 +133,9 @@ TEST(UciTest, CommandWordsAreExactWords) {
       {"ucinewgame\nisready\n", "readyok\n"},
       {"QUIT\nisready\n", "Unknown command: QUIT\nreadyok\n"},
       // Commands that are not built into this engine yet.
-      {"position startpos\n", "Unknown command: position\nstartpos\n"},
+      {"position startpos\n", ""},
       {"go depth 1\n", "Unknown command: go\ndepth\n1\n"},
-      {"d\nflip\neval\nkey\n",
-       "Unknown command: d\nUnknown command: flip\nUnknown command: eval\nUnknown command: key\n"},
+      {"eval\n", "Unknown command: eval\n"},
       {"stop\nponderhit\n", "Unknown command: stop\nUnknown command: ponderhit\n"},
       {"quit\nisready\n", ""},
       {"isready", "readyok\n"},  // a last line without newline still counts
