@@ -763,8 +763,7 @@ void Position::do_move(Move m, StateInfo& newSt, Bitboard dcCandidates) {
     rule50 = 0;
   }
 
-  const Key* pieceKeys = zobrist[0][0] + 64 * int(piece);  // zobrist[Us][pt]
-  key ^= pieceKeys[from] ^ pieceKeys[to];
+  key ^= zobrist[Us][pt][from] ^ zobrist[Us][pt][to];
   mg += MgPieceSquareTable[piece][to] - MgPieceSquareTable[piece][from];
   eg += EgPieceSquareTable[piece][to] - EgPieceSquareTable[piece][from];
 
@@ -788,7 +787,7 @@ void Position::do_move(Move m, StateInfo& newSt, Bitboard dcCandidates) {
   board[from] = EMPTY;
   int slot = index[from];
   index[to] = slot;
-  pieceList[0][0][16 * int(piece) + slot] = to;  // pieceList[Us][pt][slot]
+  pieceList[Us][pt][slot] = to;
 
   if (pt == PAWN) {
     rule50 = 0;
