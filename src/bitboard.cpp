@@ -1,5 +1,6 @@
 #include "bitboard.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
 
@@ -242,7 +243,7 @@ void init_between_bitboards() {
 
 // Squares reached from sq along the four steps within the given file and
 // rank bounds, each ray ending on the first square of the occupancy. A zero
-// step component leaves its coordinate untested.
+// step component leaves its coordinate untested. Only used for the masks.
 Bitboard sliding_attacks(int sq, Bitboard occupancy, const int steps[4][2], int fmin, int fmax, int rmin,
                          int rmax) {
   Bitboard result = EmptyBoardBB;
@@ -259,6 +260,33 @@ Bitboard sliding_attacks(int sq, Bitboard occupancy, const int steps[4][2], int 
   return result;
 }
 
+// The four rays of a slider, as signed directions: those with a positive
+// square delta first (their nearest blocker is the lowest bit), then the
+// negative ones (nearest blocker is the highest bit).
+struct SliderRays {
+  SignedDirection up[2], down[2];
+};
+const SliderRays RookRays = {{SIGNED_DIR_E, SIGNED_DIR_N}, {SIGNED_DIR_W, SIGNED_DIR_S}};
+const SliderRays BishopRays = {{SIGNED_DIR_NE, SIGNED_DIR_NW}, {SIGNED_DIR_SW, SIGNED_DIR_SE}};
+
+// Attacks on the full board: each ray from sq, less the part of it that lies
+// beyond its first blocker. Needs RayBB.
+Bitboard ray_attacks(int sq, Bitboard occupancy, const SliderRays& rays) {
+  Bitboard result = EmptyBoardBB;
+  for (int i = 0; i < 2; i++) {
+    Bitboard ray = RayBB[sq][rays.up[i]];
+    Bitboard blockers = ray & occupancy;
+    if (blockers) ray ^= RayBB[__builtin_ctzll(blockers)][rays.up[i]];
+    result |= ray;
+
+    ray = RayBB[sq][rays.down[i]];
+    blockers = ray & occupancy;
+    if (blockers) ray ^= RayBB[63 - __builtin_clzll(blockers)][rays.down[i]];
+    result |= ray;
+  }
+  return result;
+}
+
 // Index of an occupancy (already masked) in its square's block.
 int magic_index(Bitboard o, uint64_t mult, int shift) {
 #if TARNWICK_64BIT
@@ -270,23 +298,35 @@ int magic_index(Bitboard o, uint64_t mult, int shift) {
 #endif
 }
 
+// Fills each square's block from every subset of its mask. The subsets are
+// enumerated in place (o = (o - mask) & mask steps through them all, from
+// the empty set, and wraps back to it), so every slot ends with the same
+// attack set as in index order.
 void init_sliding_attacks(Bitboard attacks[], int attackIndex[], Bitboard mask[], const int shift[],
-                          const uint64_t mult[], const int steps[4][2]) {
+                          const uint64_t mult[], const int steps[4][2], const SliderRays& rays) {
   int index = 0;
   for (int s = 0; s < 64; s++) {
     attackIndex[s] = index;
     mask[s] = sliding_attacks(s, EmptyBoardBB, steps, 1, 6, 1, 6);
-    int bits = WordBits - shift[s];
+    const int bits = WordBits - shift[s];
     assert(count_1s(mask[s]) == bits);
-    for (int j = 0; j < (1 << bits); j++) attacks[index + j] = EmptyBoardBB;
-    for (int j = 0; j < (1 << bits); j++) {
-      Bitboard occupancy = index_to_bitboard(j, mask[s]);
-      Bitboard a = sliding_attacks(s, occupancy, steps, 0, 7, 0, 7);
-      Bitboard& slot = attacks[index + magic_index(occupancy, mult[s], shift[s])];
+    Bitboard* block = attacks + index;
+#ifndef NDEBUG
+    // A clean block, so the check below sees only this run's entries.
+    std::fill(block, block + (1 << bits), EmptyBoardBB);
+#endif
+    const Bitboard m = mask[s];
+    const uint64_t mul = mult[s];
+    const int sh = shift[s];
+    Bitboard occupancy = EmptyBoardBB;
+    do {
+      Bitboard a = ray_attacks(s, occupancy, rays);
+      Bitboard& slot = block[magic_index(occupancy, mul, sh)];
       // Occupancies may share a slot only when their attack sets agree.
       assert(slot == EmptyBoardBB || slot == a);
       slot = a;
-    }
+      occupancy = (occupancy - m) & m;
+    } while (occupancy);
     index += 1 << bits;
   }
 }
@@ -328,7 +368,7 @@ void init_bitboards() {
   init_ray_bitboards();
   init_attacks();
   init_between_bitboards();
-  init_sliding_attacks(RAttacks, RAttackIndex, RMask, RShift, RMult, RookSteps);
-  init_sliding_attacks(BAttacks, BAttackIndex, BMask, BShift, BMult, BishopSteps);
+  init_sliding_attacks(RAttacks, RAttackIndex, RMask, RShift, RMult, RookSteps, RookRays);
+  init_sliding_attacks(BAttacks, BAttackIndex, BMask, BShift, BMult, BishopSteps, BishopRays);
   init_pseudo_attacks();
 }
