@@ -260,31 +260,24 @@ Bitboard sliding_attacks(int sq, Bitboard occupancy, const int steps[4][2], int 
   return result;
 }
 
-// The four rays of a slider, as signed directions: those with a positive
-// square delta first (their nearest blocker is the lowest bit), then the
-// negative ones (nearest blocker is the highest bit).
-struct SliderRays {
-  SignedDirection up[2], down[2];
+// A slider moves along two lines through its square, each made of a ray with
+// a positive square delta (its nearest blocker is the lowest bit) and one
+// with a negative delta (nearest blocker is the highest bit).
+struct SliderLine {
+  SignedDirection up, down;
 };
-const SliderRays RookRays = {{SIGNED_DIR_E, SIGNED_DIR_N}, {SIGNED_DIR_W, SIGNED_DIR_S}};
-const SliderRays BishopRays = {{SIGNED_DIR_NE, SIGNED_DIR_NW}, {SIGNED_DIR_SW, SIGNED_DIR_SE}};
+const SliderLine RookLines[2] = {{SIGNED_DIR_E, SIGNED_DIR_W}, {SIGNED_DIR_N, SIGNED_DIR_S}};
+const SliderLine BishopLines[2] = {{SIGNED_DIR_NE, SIGNED_DIR_SW}, {SIGNED_DIR_NW, SIGNED_DIR_SE}};
 
-// Attacks on the full board: each ray from sq, less the part of it that lies
-// beyond its first blocker. Needs RayBB.
-Bitboard ray_attacks(int sq, Bitboard occupancy, const SliderRays& rays) {
-  Bitboard result = EmptyBoardBB;
-  for (int i = 0; i < 2; i++) {
-    Bitboard ray = RayBB[sq][rays.up[i]];
-    Bitboard blockers = ray & occupancy;
-    if (blockers) ray ^= RayBB[__builtin_ctzll(blockers)][rays.up[i]];
-    result |= ray;
-
-    ray = RayBB[sq][rays.down[i]];
-    blockers = ray & occupancy;
-    if (blockers) ray ^= RayBB[63 - __builtin_clzll(blockers)][rays.down[i]];
-    result |= ray;
-  }
-  return result;
+// Attacks along one line on the full board: both rays from sq, each less the
+// part beyond its first blocker. Needs RayBB.
+Bitboard line_attacks(int sq, Bitboard occupancy, SliderLine line) {
+  Bitboard up = RayBB[sq][line.up], down = RayBB[sq][line.down];
+  Bitboard blockers = up & occupancy;
+  if (blockers) up ^= RayBB[__builtin_ctzll(blockers)][line.up];
+  blockers = down & occupancy;
+  if (blockers) down ^= RayBB[63 - __builtin_clzll(blockers)][line.down];
+  return up | down;
 }
 
 // Index of an occupancy (already masked) in its square's block.
@@ -298,12 +291,14 @@ int magic_index(Bitboard o, uint64_t mult, int shift) {
 #endif
 }
 
-// Fills each square's block from every subset of its mask. The subsets are
-// enumerated in place (o = (o - mask) & mask steps through them all, from
-// the empty set, and wraps back to it), so every slot ends with the same
-// attack set as in index order.
+// Fills each square's block from every subset of its mask. The mask splits
+// into the slider's two lines, and the attack set of an occupancy is the
+// union of what each line gives on its own, so the subsets of one line (at
+// most 64) are worked out once per square and combined with each subset of
+// the other. Subsets are enumerated in place: o = (o - part) & part steps
+// from the empty set through all of them and wraps back to it.
 void init_sliding_attacks(Bitboard attacks[], int attackIndex[], Bitboard mask[], const int shift[],
-                          const uint64_t mult[], const int steps[4][2], const SliderRays& rays) {
+                          const uint64_t mult[], const int steps[4][2], const SliderLine lines[2]) {
   int index = 0;
   for (int s = 0; s < 64; s++) {
     attackIndex[s] = index;
@@ -315,18 +310,30 @@ void init_sliding_attacks(Bitboard attacks[], int attackIndex[], Bitboard mask[]
     // A clean block, so the check below sees only this run's entries.
     std::fill(block, block + (1 << bits), EmptyBoardBB);
 #endif
-    const Bitboard m = mask[s];
+    const Bitboard inner = mask[s] & (RayBB[s][lines[0].up] | RayBB[s][lines[0].down]);
+    const Bitboard outer = mask[s] ^ inner;
+    Bitboard innerOcc[64], innerAttacks[64];
+    int n = 0;
+    Bitboard o = EmptyBoardBB;
+    do {
+      innerOcc[n] = o;
+      innerAttacks[n++] = line_attacks(s, o, lines[0]);
+      o = (o - inner) & inner;
+    } while (o);
+
     const uint64_t mul = mult[s];
     const int sh = shift[s];
-    Bitboard occupancy = EmptyBoardBB;
     do {
-      Bitboard a = ray_attacks(s, occupancy, rays);
-      Bitboard& slot = block[magic_index(occupancy, mul, sh)];
-      // Occupancies may share a slot only when their attack sets agree.
-      assert(slot == EmptyBoardBB || slot == a);
-      slot = a;
-      occupancy = (occupancy - m) & m;
-    } while (occupancy);
+      const Bitboard outerAttacks = line_attacks(s, o, lines[1]);
+      for (int k = 0; k < n; k++) {
+        Bitboard a = outerAttacks | innerAttacks[k];
+        Bitboard& slot = block[magic_index(o | innerOcc[k], mul, sh)];
+        // Occupancies may share a slot only when their attack sets agree.
+        assert(slot == EmptyBoardBB || slot == a);
+        slot = a;
+      }
+      o = (o - outer) & outer;
+    } while (o);
     index += 1 << bits;
   }
 }
@@ -368,7 +375,7 @@ void init_bitboards() {
   init_ray_bitboards();
   init_attacks();
   init_between_bitboards();
-  init_sliding_attacks(RAttacks, RAttackIndex, RMask, RShift, RMult, RookSteps, RookRays);
-  init_sliding_attacks(BAttacks, BAttackIndex, BMask, BShift, BMult, BishopSteps, BishopRays);
+  init_sliding_attacks(RAttacks, RAttackIndex, RMask, RShift, RMult, RookSteps, RookLines);
+  init_sliding_attacks(BAttacks, BAttackIndex, BMask, BShift, BMult, BishopSteps, BishopLines);
   init_pseudo_attacks();
 }

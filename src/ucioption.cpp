@@ -7,6 +7,8 @@
 #include <iostream>
 #include <map>
 #include <sstream>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "misc.h"
@@ -19,12 +21,8 @@ const char* const optionTypeName[] = {"spin", "combo", "check", "string", "butto
 
 typedef std::vector<std::string> ComboValues;
 
-template <typename T>
-std::string stringify(const T& v) {
-  std::ostringstream ss;
-  ss << v;
-  return ss.str();
-}
+// Decimal text of a number (no stream: the registry is built at start-up).
+std::string stringify(int v) { return std::to_string(v); }
 
 struct Option {
   std::string name, defaultValue, currentValue;
@@ -54,7 +52,7 @@ Options options;
 void add(Options& o, const std::string& name, Option opt) {
   opt.idx = o.size();
   opt.name = name;
-  o[name] = opt;
+  o[name] = std::move(opt);
 }
 
 void load_defaults(Options& o) {
