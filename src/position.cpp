@@ -663,191 +663,211 @@ void Position::do_move(Move m, StateInfo& newSt) {
   do_move(m, newSt, discovered_check_candidates(sideToMove));
 }
 
+// One specialised routine per moving piece, chosen by a single jump on the
+// piece code; castling has its own.
 void Position::do_move(Move m, StateInfo& newSt, Bitboard dcCandidates) {
-  if (sideToMove == WHITE)
-    do_move<WHITE>(m, newSt, dcCandidates);
-  else
-    do_move<BLACK>(m, newSt, dcCandidates);
+  if (move_is_castle(m)) return do_castle_move(m, newSt);
+
+  switch (board[move_from(m)]) {
+    case WP:
+      return do_piece_move<WP>(m, newSt, dcCandidates);
+    case WN:
+      return do_piece_move<WN>(m, newSt, dcCandidates);
+    case WB:
+      return do_piece_move<WB>(m, newSt, dcCandidates);
+    case WR:
+      return do_piece_move<WR>(m, newSt, dcCandidates);
+    case WQ:
+      return do_piece_move<WQ>(m, newSt, dcCandidates);
+    case WK:
+      return do_piece_move<WK>(m, newSt, dcCandidates);
+    case BP:
+      return do_piece_move<BP>(m, newSt, dcCandidates);
+    case BN:
+      return do_piece_move<BN>(m, newSt, dcCandidates);
+    case BB:
+      return do_piece_move<BB>(m, newSt, dcCandidates);
+    case BR:
+      return do_piece_move<BR>(m, newSt, dcCandidates);
+    case BQ:
+      return do_piece_move<BQ>(m, newSt, dcCandidates);
+    case BK:
+      return do_piece_move<BK>(m, newSt, dcCandidates);
+    default:
+      assert(false);
+  }
 }
 
-__attribute__((always_inline)) inline void Position::do_capture_move(Key& key, Value& mg, Value& eg,
-                                                                     PieceType capture, Color them, Square to,
-                                                                     bool ep) {
-  Square capsq = to;
-  if (ep) {
-    capsq = them == BLACK ? to - DELTA_N : to + DELTA_N;
-    board[capsq] = EMPTY;
-  }
-
+// Takes the piece of them on capsq off the bitboards, its count and its
+// list (the board square is the caller's), and its terms out of the keys,
+// values and material of the new record.
+__attribute__((always_inline)) inline void Position::remove_captured(Color them, PieceType capture,
+                                                                     Square capsq) {
   Bitboard b = SetMaskBB[capsq];
   byColorBB[them] ^= b;
   byTypeBB[capture] ^= b;
   byTypeBB[0] ^= b;
 
   Piece captured = piece_of_color_and_type(them, capture);
-  key ^= zobrist[them][capture][capsq];
-  mg -= MgPieceSquareTable[captured][capsq];
-  eg -= EgPieceSquareTable[captured][capsq];
+  st->key ^= zobrist[them][capture][capsq];
+  st->mgValue -= MgPieceSquareTable[captured][capsq];
+  st->egValue -= EgPieceSquareTable[captured][capsq];
 
   if (capture == PAWN)
     st->pawnKey ^= zobrist[them][PAWN][capsq];
   else
     st->npMaterial[them] -= PieceValueMidgame[capture];
 
-  st->materialKey ^= zobMaterial[them][capture][pieceCount[them][capture]];
-  pieceCount[them][capture]--;
+  int n = --pieceCount[them][capture];
+  st->materialKey ^= zobMaterial[them][capture][n + 1];
 
   // The last piece of the list takes the captured piece's slot.
-  Square last = pieceList[them][capture][pieceCount[them][capture]];
-  index[last] = index[capsq];
-  pieceList[them][capture][index[last]] = last;
-  pieceList[them][capture][pieceCount[them][capture]] = SQ_NONE;
+  Square* list = pieceList[them][capture];
+  Square last = list[n];
+  int slot = index[capsq];
+  index[last] = slot;
+  list[slot] = last;
+  list[n] = SQ_NONE;
 }
 
-template <Color Us>
-void Position::do_move(Move m, StateInfo& newSt, Bitboard dcCandidates) {
-  constexpr Color Them = opposite_color(Us);
-  constexpr Piece OurPawn = piece_of_color_and_type(Us, PAWN);
-  constexpr Piece TheirPawn = piece_of_color_and_type(Them, PAWN);
+template <Piece Pc>
+void Position::do_piece_move(Move m, StateInfo& newSt, Bitboard dcCandidates) {
+  constexpr Color Us = color_of_piece(Pc), Them = opposite_color(Us);
+  constexpr PieceType Pt = type_of_piece(Pc);
 
   assert(is_ok());
   assert(sideToMove == Us);
   assert(m != MOVE_NONE && m != MOVE_NULL);
   assert(gamePly < MaxGameLength);
 
-  // The fields up to npMaterial carry over; the rest is written below. The
-  // fields that change are read from the old record into locals and stored
-  // once, which keeps loads away from the stores of the copy.
+  const Square from = move_from(m), to = move_to(m);
+
+  assert(board[from] == Pc);
+  assert(square_is_empty(to) || color_of_piece_on(to) == Them);
+  assert(Pt == PAWN || (!move_is_ep(m) && !move_is_promotion(m)));
+  assert(!move_is_promotion(m) || (relative_rank(Us, to) == RANK_8 && move_promotion_piece(m) >= KNIGHT &&
+                                   move_promotion_piece(m) <= QUEEN));
+
+  // The fields up to npMaterial carry over (newSt may be the current record
+  // itself) and are then updated in place.
   StateInfo* const prev = st;
   if (&newSt != prev) std::memcpy(&newSt, prev, offsetof(StateInfo, capture));
   newSt.previous = prev;
-  Key key = prev->key;
-  history[gamePly++] = key;
-  key ^= zobSideToMove;
-  int rule50 = prev->rule50 + 1;
-  Value mg = prev->mgValue, eg = prev->egValue;
-  Square epSquare = prev->epSquare;
-  int rights = prev->castleRights;
   st = &newSt;
-
-  Square from = move_from(m), to = move_to(m);
-  Piece piece = board[from];
-  PieceType pt = type_of_piece(piece);
-
-  assert(color_of_piece(piece) == Us);
-  assert(square_is_empty(to) || color_of_piece_on(to) == Them || move_is_castle(m));
-
-  if (move_is_castle(m)) {
-    st->key = key;
-    st->rule50 = rule50;
-    do_castle_move(m);
-    return;
-  }
+  history[gamePly++] = newSt.key;
 
   // The board is read only for a capture: the colour bitboard of the other
   // side is rarely the one that the last unmake wrote.
-  bool ep = move_is_ep(m);
-  PieceType capture = ep                                  ? PAWN
-                      : (byColorBB[Them] & SetMaskBB[to]) ? type_of_piece(board[to])
-                                                          : NO_PIECE_TYPE;
-
-  assert(!ep || (pt == PAWN && to == st->epSquare && relative_rank(Us, to) == RANK_6 && square_is_empty(to) &&
-                 board[to - pawn_push(Us)] == TheirPawn));
-  assert(!move_is_promotion(m) || (pt == PAWN && relative_rank(Us, to) == RANK_8 &&
-                                   move_promotion_piece(m) >= KNIGHT && move_promotion_piece(m) <= QUEEN));
-  assert(capture != KING);
-
-  st->capture = capture;
-  if (capture) {
-    do_capture_move(key, mg, eg, capture, Them, to, ep);
-    rule50 = 0;
+  const bool ep = Pt == PAWN && move_is_ep(m);
+  PieceType capture = NO_PIECE_TYPE;
+  if (ep) {
+    assert(to == newSt.epSquare && relative_rank(Us, to) == RANK_6 && square_is_empty(to) &&
+           board[to - pawn_push(Us)] == piece_of_color_and_type(Them, PAWN));
+    capture = PAWN;
+    board[to - pawn_push(Us)] = EMPTY;
+    remove_captured(Them, PAWN, to - pawn_push(Us));
+  } else if (byColorBB[Them] & SetMaskBB[to]) {
+    capture = type_of_piece(board[to]);
+    assert(capture != KING);
+    remove_captured(Them, capture, to);
   }
+  newSt.capture = capture;
+  newSt.rule50 = Pt == PAWN || capture ? 0 : newSt.rule50 + 1;
 
-  key ^= zobrist[Us][pt][from] ^ zobrist[Us][pt][to];
-  mg += MgPieceSquareTable[piece][to] - MgPieceSquareTable[piece][from];
-  eg += EgPieceSquareTable[piece][to] - EgPieceSquareTable[piece][from];
-
-  if (epSquare != SQ_NONE) {
-    key ^= zobEp[epSquare];
-    epSquare = SQ_NONE;
+  // Keys and values; the tempo goes over to the other side.
+  Key key = newSt.key ^ zobSideToMove ^ zobrist[Us][Pt][from] ^ zobrist[Us][Pt][to];
+  if (newSt.epSquare != SQ_NONE) {
+    key ^= zobEp[newSt.epSquare];
+    newSt.epSquare = SQ_NONE;
   }
-
-  int mask = castleRightsMask[from] & castleRightsMask[to];
-  if (mask != ALL_CASTLES && (rights & ~mask)) {
-    key ^= zobCastle[rights] ^ zobCastle[rights & mask];
-    rights &= mask;
+  if (int rights = newSt.castleRights) {
+    int lost = rights & ~(castleRightsMask[from] & castleRightsMask[to]);
+    if (lost) {
+      key ^= zobCastle[rights] ^ zobCastle[rights ^ lost];
+      newSt.castleRights = rights ^ lost;
+    }
   }
-
-  // Move the piece.
-  Bitboard moveBB = SetMaskBB[from] ^ SetMaskBB[to];
-  byColorBB[Us] ^= moveBB;
-  byTypeBB[pt] ^= moveBB;
-  byTypeBB[0] ^= moveBB;
-  board[to] = piece;
-  board[from] = EMPTY;
-  int slot = index[from];
-  index[to] = slot;
-  pieceList[Us][pt][slot] = to;
-
-  if (pt == PAWN) {
-    rule50 = 0;
-    st->pawnKey ^= zobrist[Us][PAWN][from] ^ zobrist[Us][PAWN][to];
+  if (Pt == PAWN) {
+    newSt.pawnKey ^= zobrist[Us][PAWN][from] ^ zobrist[Us][PAWN][to];
 
     // An en-passant square only where an enemy pawn could take.
     if ((int(to) ^ int(from)) == 16) {
       Square passed = from + pawn_push(Us);
-      if (StepAttackBB[OurPawn][passed] & pieces(PAWN, Them)) {
-        epSquare = passed;
+      if (StepAttackBB[Pc][passed] & pieces(PAWN, Them)) {
+        newSt.epSquare = passed;
         key ^= zobEp[passed];
       }
     }
-
-    if (move_is_promotion(m)) do_promotion(key, mg, eg, Us, to, move_promotion_piece(m));
   }
+  newSt.key = key;
+  constexpr Value TempoMg = Us == WHITE ? -TempoValueMidgame : TempoValueMidgame;
+  constexpr Value TempoEg = Us == WHITE ? -TempoValueEndgame : TempoValueEndgame;
+  newSt.mgValue += MgPieceSquareTable[Pc][to] - MgPieceSquareTable[Pc][from] + TempoMg;
+  newSt.egValue += EgPieceSquareTable[Pc][to] - EgPieceSquareTable[Pc][from] + TempoEg;
 
-  // The tempo goes over to the other side.
-  st->key = key;
-  st->mgValue = Us == WHITE ? mg - TempoValueMidgame : mg + TempoValueMidgame;
-  st->egValue = Us == WHITE ? eg - TempoValueEndgame : eg + TempoValueEndgame;
-  st->epSquare = epSquare;
-  st->castleRights = rights;
-  st->rule50 = rule50;
+  // Move the piece.
+  Bitboard moveBB = SetMaskBB[from] ^ SetMaskBB[to];
+  byColorBB[Us] ^= moveBB;
+  byTypeBB[Pt] ^= moveBB;
+  byTypeBB[0] ^= moveBB;
+  board[to] = Pc;
+  board[from] = EMPTY;
+  if (Pt == KING) {
+    assert(index[from] == 0);
+    index[to] = 0;
+    pieceList[Us][KING][0] = to;
+  } else {
+    int slot = index[from];
+    index[to] = slot;
+    pieceList[Us][Pt][slot] = to;
+  }
+  sideToMove = Them;
 
   // Checks against them.
-  Square ksq = king_square(Them);
-  Bitboard occ = occupied_squares();
-  if (ep || move_is_promotion(m))
-    st->checkersBB = attackers_to(ksq) & pieces_of_color(Us);
-  else {
-    // Direct check: pawns and knights by their step attacks (a king never
-    // gives one), sliders by one lookup when the line can reach the king.
-    Bitboard checkers = EmptyBoardBB;
-    if (!SlidingArray[piece]) {
-      if (StepAttackBB[piece][to] & SetMaskBB[ksq]) checkers = SetMaskBB[to];
-    } else if (bit_is_set(QueenPseudoAttacks[ksq], to)) {
-      bool diagonal = (SlidingArray[piece] & 1) && bit_is_set(BishopPseudoAttacks[ksq], to);
-      Bitboard lineAttacks = diagonal ? bishop_attacks_bb(ksq, occ) : rook_attacks_bb(ksq, occ);
-      if ((diagonal || (SlidingArray[piece] & 2)) && bit_is_set(lineAttacks, to)) checkers = SetMaskBB[to];
-    }
-
-    // A piece that alone blocked a line of one of our sliders uncovers it,
-    // unless it keeps standing on that line. A candidate bishop can only
-    // block a straight line (on a diagonal it would already give check), a
-    // candidate rook only a diagonal one.
-    if (bit_is_set(dcCandidates, from)) {
-      if (pt != ROOK) checkers |= rook_attacks_bb(ksq, occ) & pieces(ROOK, QUEEN, Us);
-      if (pt != BISHOP) checkers |= bishop_attacks_bb(ksq, occ) & pieces(BISHOP, QUEEN, Us);
-    }
-    st->checkersBB = checkers;
+  const Square ksq = king_square(Them);
+  if (Pt == PAWN && (ep || move_is_promotion(m))) {
+    if (!ep) do_promotion(Us, to, move_promotion_piece(m));
+    newSt.checkersBB = attackers_to(ksq) & pieces_of_color(Us);
+    assert(is_ok());
+    return;
   }
 
-  sideToMove = Them;
+  // Direct check: pawns and knights by their step attacks (a king never
+  // gives one), sliders by one lookup when the line can reach the king.
+  const Bitboard occ = occupied_squares();
+  Bitboard checkers = EmptyBoardBB;
+  if (Pt == PAWN || Pt == KNIGHT) {
+    if (StepAttackBB[Pc][to] & SetMaskBB[ksq]) checkers = SetMaskBB[to];
+  } else if (Pt == BISHOP) {
+    if (bit_is_set(BishopPseudoAttacks[ksq], to) && bit_is_set(bishop_attacks_bb(ksq, occ), to))
+      checkers = SetMaskBB[to];
+  } else if (Pt == ROOK) {
+    if (bit_is_set(RookPseudoAttacks[ksq], to) && bit_is_set(rook_attacks_bb(ksq, occ), to))
+      checkers = SetMaskBB[to];
+  } else if (Pt == QUEEN) {
+    if (bit_is_set(QueenPseudoAttacks[ksq], to)) {
+      Bitboard line =
+          bit_is_set(BishopPseudoAttacks[ksq], to) ? bishop_attacks_bb(ksq, occ) : rook_attacks_bb(ksq, occ);
+      if (bit_is_set(line, to)) checkers = SetMaskBB[to];
+    }
+  }
+
+  // A piece that alone blocked a line of one of our sliders uncovers it,
+  // unless it keeps standing on that line. A candidate bishop can only
+  // block a straight line (on a diagonal it would already give check), a
+  // candidate rook only a diagonal one, and a queen is never a candidate.
+  if (Pt != QUEEN && bit_is_set(dcCandidates, from)) {
+    if (Pt != ROOK) checkers |= rook_attacks_bb(ksq, occ) & pieces(ROOK, QUEEN, Us);
+    if (Pt != BISHOP) checkers |= bishop_attacks_bb(ksq, occ) & pieces(BISHOP, QUEEN, Us);
+  }
+  newSt.checkersBB = checkers;
+
   assert(is_ok());
 }
 
 // Turns the pawn that has just moved to `to` into the promotion piece: board,
-// bitboards, counts, lists, keys and values (the caller's key and values).
-void Position::do_promotion(Key& key, Value& mg, Value& eg, Color us, Square to, PieceType promotion) {
+// bitboards, counts, lists, keys and values of the current record.
+void Position::do_promotion(Color us, Square to, PieceType promotion) {
   Piece pawn = piece_of_color_and_type(us, PAWN);
   Piece newPiece = piece_of_color_and_type(us, promotion);
   int slot = index[to];
@@ -870,21 +890,30 @@ void Position::do_promotion(Key& key, Value& mg, Value& eg, Color us, Square to,
   pieceList[us][promotion][index[to]] = to;
   pieceCount[us][promotion]++;
 
-  key ^= zobrist[us][PAWN][to] ^ zobrist[us][promotion][to];
+  st->key ^= zobrist[us][PAWN][to] ^ zobrist[us][promotion][to];
   st->pawnKey ^= zobrist[us][PAWN][to];
-  mg += MgPieceSquareTable[newPiece][to] - MgPieceSquareTable[pawn][to];
-  eg += EgPieceSquareTable[newPiece][to] - EgPieceSquareTable[pawn][to];
+  st->mgValue += MgPieceSquareTable[newPiece][to] - MgPieceSquareTable[pawn][to];
+  st->egValue += EgPieceSquareTable[newPiece][to] - EgPieceSquareTable[pawn][to];
   st->npMaterial[us] += PieceValueMidgame[promotion];
 }
 
-void Position::do_castle_move(Move m) {
+void Position::do_castle_move(Move m, StateInfo& newSt) {
   assert(move_is_castle(m));
   assert(is_ok());
+  assert(gamePly < MaxGameLength);
+
+  // The fields up to npMaterial carry over; the rest is written below.
+  StateInfo* const prev = st;
+  Key key = prev->key;
+  if (&newSt != prev) std::memcpy(&newSt, prev, offsetof(StateInfo, capture));
+  newSt.previous = prev;
+  history[gamePly++] = key;
+  st = &newSt;
+  key ^= zobSideToMove;
 
   Color us = sideToMove, them = opposite_color(us);
   Square kfrom = move_from(m), rfrom = move_to(m);
   Piece king = piece_of_color_and_type(us, KING), rook = piece_of_color_and_type(us, ROOK);
-
   assert(board[kfrom] == king && board[rfrom] == rook);
 
   bool kingSide = kfrom < rfrom;
@@ -915,7 +944,6 @@ void Position::do_castle_move(Move m) {
   st->egValue += EgPieceSquareTable[king][kto] - EgPieceSquareTable[king][kfrom] +
                  EgPieceSquareTable[rook][rto] - EgPieceSquareTable[rook][rfrom];
 
-  Key key = st->key;
   key ^=
       zobrist[us][KING][kfrom] ^ zobrist[us][KING][kto] ^ zobrist[us][ROOK][rfrom] ^ zobrist[us][ROOK][rto];
   if (st->epSquare != SQ_NONE) {

@@ -211,15 +211,14 @@ class Position {
 
  private:
   void put_piece(Piece p, Square s);
-  // Removes the captured piece; key and values are the caller's locals.
-  void do_capture_move(Key& key, Value& mg, Value& eg, PieceType capture, Color them, Square to, bool ep);
-  void do_castle_move(Move m);
+  void remove_captured(Color them, PieceType capture, Square capsq);
+  template <Piece Pc>
+  __attribute__((noinline)) void do_piece_move(Move m, StateInfo& newSt, Bitboard dcCandidates);
+  void do_castle_move(Move m, StateInfo& newSt);
   void undo_castle_move(Move m);
   template <Color Us>
-  void do_move(Move m, StateInfo& newSt, Bitboard dcCandidates);
-  template <Color Us>
   void undo_move(Move m);
-  void do_promotion(Key& key, Value& mg, Value& eg, Color us, Square to, PieceType promotion);
+  void do_promotion(Color us, Square to, PieceType promotion);
   void undo_promotion(Color us, Square to, PieceType promotion);
   Bitboard hidden_checkers(Color c, bool findPinned) const;
   void init_castle_rights_mask();
