@@ -194,10 +194,15 @@ Move MovePicker::get_next_move() {
       }
 
       case PH_KILLERS: {
-        Move m = (curMove++)->move;
+        MoveStack* k = curMove++;
+        Move m = k->move;
+        // Captures and queen promotions are handed out with the captures.
         if (m != MOVE_NONE && m != ttMoves[0].move && m != ttMoves[1].move && !pos.move_is_capture(m) &&
-            move_is_legal(pos, m, pinned))
+            move_promotion_piece(m) != QUEEN && move_is_legal(pos, m, pinned))
           return m;
+        // A killer not handed out here must not be held back from the quiet
+        // moves either (a capturing under-promotion is one of them).
+        k->move = MOVE_NONE;
         break;
       }
 

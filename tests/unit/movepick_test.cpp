@@ -141,12 +141,7 @@ struct MoveSource {
   std::mt19937 rng{12345};
   std::vector<Move> elsewhere{make_move(SQ_E2, SQ_E4)};
 
-  // Killers are never promotions: the search does not store them.
   Move draw(const std::vector<Move>& legal, bool quietOnly) {
-    Move m = draw_any(legal, quietOnly);
-    return quietOnly && move_is_promotion(m) ? MOVE_NONE : m;
-  }
-  Move draw_any(const std::vector<Move>& legal, bool quietOnly) {
     switch (rng() % 4) {
       case 0:
         return MOVE_NONE;
@@ -221,7 +216,8 @@ TEST_F(MovePickerTest, MainSearchHandsOutEveryLegalMoveOnceInPhaseOrder) {
 
     std::vector<Move> killers;
     for (Move k : {ss.killers[0], ss.killers[1]})
-      if (contains(legal, k) && !contains(tt, k) && !pos.move_is_capture(k) && !contains(killers, k))
+      if (contains(legal, k) && !contains(tt, k) && !pos.move_is_capture(k) &&
+          move_promotion_piece(k) != QUEEN && !contains(killers, k))
         killers.push_back(k);
 
     std::vector<Move> quiet = without(
@@ -329,6 +325,23 @@ TEST_F(MovePickerTest, HandPickedCases) {
     EXPECT_EQ(out[0], make_move(SQ_F3, SQ_E5));
     EXPECT_EQ(out[1], make_move(SQ_B1, SQ_C3));
     EXPECT_EQ(std::count(out.begin(), out.end(), make_move(SQ_F3, SQ_E5)), 1);
+    EXPECT_EQ(out.size(), legal_moves(pos).size());
+  }
+  {
+    // A queen promotion as killer comes with the captures, once; an
+    // under-promotion killer comes in the killer phase.
+    Position pos("4k3/P7/8/8/8/8/8/4K3 w - - 0 1");
+    SearchStack ss;
+    ss.initKillers();
+    ss.killers[0] = make_promotion_move(SQ_A7, SQ_A8, QUEEN);
+    ss.killers[1] = make_promotion_move(SQ_A7, SQ_A8, KNIGHT);
+    MovePicker mp(pos, MOVE_NONE, 4 * OnePly, *h, &ss);
+    std::vector<Move> out = drain(mp);
+    ASSERT_GE(out.size(), 2u);
+    EXPECT_EQ(out[0], make_promotion_move(SQ_A7, SQ_A8, QUEEN));
+    EXPECT_EQ(out[1], make_promotion_move(SQ_A7, SQ_A8, KNIGHT));
+    EXPECT_EQ(std::count(out.begin(), out.end(), out[0]), 1);
+    EXPECT_EQ(std::count(out.begin(), out.end(), out[1]), 1);
     EXPECT_EQ(out.size(), legal_moves(pos).size());
   }
   {
