@@ -396,16 +396,42 @@ TEST_F(PositionTest, HistoryNeverOverflows) {
   EXPECT_EQ(deep_check(pos), 0);
 }
 
+// A long line with irreversible moves in it (as a search makes them, without
+// resetting the game ply): once compaction has run, every later repetition
+// verdict is the one the full history gives.
 TEST_F(PositionTest, CompactingKeepsRepetitionsOfRecentMoves) {
-  Position pos(StartFen);
-  StateInfo one;
+  Position full(StartFen), compacted(StartFen);
+  std::deque<StateInfo> fullStates, compactedStates;
   const char* const cycle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
-  for (int i = 0; i < 6; i++) {
-    pos.do_move(legal_move(pos, cycle[i % 4]), one);
-    pos.compact_history();
+  const char* const pawns[] = {"a2a3", "a7a6", "h2h3", "h7h6", "b2b3", "b7b6"};
+  std::vector<std::string> line;
+  for (int i = 0; i < 60; i++) line.push_back(cycle[i % 4]);
+  for (int j = 0; j < 3; j++) {
+    line.push_back(pawns[2 * j]);
+    line.push_back(pawns[2 * j + 1]);
+    for (int i = 0; i < 32 + 4 * j; i++) line.push_back(cycle[i % 4]);
+    line.push_back("b1c3");  // a position the cycle never had
+    line.push_back("b8c6");
+    line.push_back("c3b1");
+    line.push_back("c6b8");
   }
-  EXPECT_EQ(pos.game_ply(), 6);
-  EXPECT_TRUE(pos.is_draw());
+  ASSERT_LT(line.size(), size_t(MaxGameLength));
+
+  bool compactedOnce = false;
+  int draws = 0;
+  for (const std::string& text : line) {
+    play(full, fullStates, {text});
+    play(compacted, compactedStates, {text});
+    int before = compacted.game_ply();
+    compacted.compact_history();
+    compactedOnce |= compacted.game_ply() < before;
+    EXPECT_EQ(compacted.is_draw(), full.is_draw()) << "after " << text << " at ply " << full.game_ply();
+    draws += full.is_draw();
+  }
+  EXPECT_TRUE(compactedOnce);
+  EXPECT_GT(draws, 10);
+  EXPECT_LT(draws, int(line.size()) - 10);
+  EXPECT_EQ(compacted.get_key(), full.get_key());
 }
 
 // ---------------------------------------------------------------------------
