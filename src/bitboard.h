@@ -182,6 +182,21 @@ inline Square pop_1st_bit(Bitboard* bb) {
 
 #endif
 
+// Calls f(s) for every set square s of b, in ascending order. The 32-bit
+// configuration scans each half on its own, as pop_1st_bit does, without
+// putting the board back together after every square.
+template <typename F>
+inline void for_each_square(Bitboard b, F f) {
+#if TARNWICK_64BIT
+  while (b) f(pop_1st_bit(&b));
+#else
+  for (uint32_t lo = uint32_t(b); lo; lo &= lo - 1)
+    f(Square(BitTable[((lo ^ (lo - 1)) * 0x783A9B23u) >> 26]));
+  for (uint32_t hi = uint32_t(b >> 32); hi; hi &= hi - 1)
+    f(Square(BitTable[((hi ^ (0u - hi)) * 0x783A9B23u) >> 26]));
+#endif
+}
+
 // The occupancy made of those squares of mask (taken from the lowest up)
 // whose position k has bit k of index set; enumerates the subsets of mask.
 Bitboard index_to_bitboard(int index, Bitboard mask);

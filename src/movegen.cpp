@@ -50,10 +50,7 @@ inline Bitboard sq_bb(Square s) { return SetMaskBB[s]; }
 // Writes a plain move onto every square of b, from the square Delta behind it.
 template <SquareDelta Delta>
 inline MoveStack* serialize_pawn_moves(Bitboard b, MoveStack* mlist) {
-  while (b) {
-    Square to = pop_1st_bit(&b);
-    (mlist++)->move = make_move(to - Delta, to);
-  }
+  for_each_square(b, [&](Square to) { (mlist++)->move = make_move(to - Delta, to); });
   return mlist;
 }
 
@@ -81,7 +78,8 @@ inline Bitboard squares_from_to(Square a, Square b) {
 }
 
 inline MoveStack* serialize_moves(Square from, Bitboard b, MoveStack* mlist) {
-  while (b) (mlist++)->move = make_move(from, pop_1st_bit(&b));
+  const Move origin = make_move(from, SQ_A1);
+  for_each_square(b, [&](Square to) { (mlist++)->move = Move(int(origin) | int(to)); });
   return mlist;
 }
 
@@ -449,11 +447,11 @@ MoveStack* generate_moves(const Position& pos, MoveStack* mlist, bool pseudoLega
   // Only king steps, en passant and moves of pinned pieces can be illegal
   // here; the others skip the test. A dropped move is replaced by the last
   // one, which is then tested in its place.
-  const Square ksq = pos.king_square(us);
+  // (Castling starts from the king's square too; the test passes it at once.)
+  const Bitboard riskyOrigins = pinned | sq_bb(pos.king_square(us));
   for (MoveStack* cur = mlist; cur != last;) {
     Move m = cur->move;
-    Square from = move_from(m);
-    bool risky = (from == ksq && !move_is_castle(m)) || move_is_ep(m) || (pinned & sq_bb(from));
+    bool risky = (riskyOrigins & sq_bb(move_from(m))) || move_is_ep(m);
     if (risky && !pos.pl_move_is_legal(m, pinned))
       cur->move = (--last)->move;
     else

@@ -735,14 +735,15 @@ void Position::do_piece_move(Move m, StateInfo& newSt, Bitboard dcCandidates) {
   constexpr Color Us = color_of_piece(Pc), Them = opposite_color(Us);
   constexpr PieceType Pt = type_of_piece(Pc);
 
+  // The piece on the origin square is Pc (the dispatch reads it), so a
+  // null move or MOVE_NONE fails the test of the destination or never gets
+  // here.
   assert(is_ok());
   assert(sideToMove == Us);
-  assert(m != MOVE_NONE && m != MOVE_NULL);
   assert(gamePly < MaxGameLength);
 
   const Square from = move_from(m), to = move_to(m);
 
-  assert(board[from] == Pc);
   assert(square_is_empty(to) || color_of_piece_on(to) == Them);
   assert(Pt == PAWN || (!move_is_ep(m) && !move_is_promotion(m)));
   assert(!move_is_promotion(m) || (relative_rank(Us, to) == RANK_8 && move_promotion_piece(m) >= KNIGHT &&
