@@ -761,13 +761,13 @@ void Position::do_piece_move(Move m, StateInfo& newSt, Bitboard dcCandidates) {
   // side is rarely the one that the last unmake wrote.
   const bool ep = Pt == PAWN && move_is_ep(m);
   PieceType capture = NO_PIECE_TYPE;
-  if (ep) {
+  if (__builtin_expect(ep, false)) {
     assert(to == newSt.epSquare && relative_rank(Us, to) == RANK_6 && square_is_empty(to) &&
            board[to - pawn_push(Us)] == piece_of_color_and_type(Them, PAWN));
     capture = PAWN;
     board[to - pawn_push(Us)] = EMPTY;
     remove_captured(Them, PAWN, to - pawn_push(Us));
-  } else if (byColorBB[Them] & SetMaskBB[to]) {
+  } else if (__builtin_expect((byColorBB[Them] & SetMaskBB[to]) != 0, false)) {
     capture = type_of_piece(board[to]);
     assert(capture != KING);
     remove_captured(Them, capture, to);
@@ -783,7 +783,7 @@ void Position::do_piece_move(Move m, StateInfo& newSt, Bitboard dcCandidates) {
   }
   if (int rights = newSt.castleRights) {
     int lost = rights & ~(castleRightsMask[from] & castleRightsMask[to]);
-    if (lost) {
+    if (__builtin_expect(lost != 0, false)) {
       key ^= zobCastle[rights] ^ zobCastle[rights ^ lost];
       newSt.castleRights = rights ^ lost;
     }
@@ -826,7 +826,7 @@ void Position::do_piece_move(Move m, StateInfo& newSt, Bitboard dcCandidates) {
 
   // Checks against them.
   const Square ksq = king_square(Them);
-  if (Pt == PAWN && (ep || move_is_promotion(m))) {
+  if (Pt == PAWN && __builtin_expect(ep || move_is_promotion(m), false)) {
     if (!ep) do_promotion(Us, to, move_promotion_piece(m));
     newSt.checkersBB = attackers_to(ksq) & pieces_of_color(Us);
     assert(is_ok());
@@ -857,7 +857,7 @@ void Position::do_piece_move(Move m, StateInfo& newSt, Bitboard dcCandidates) {
   // unless it keeps standing on that line. A candidate bishop can only
   // block a straight line (on a diagonal it would already give check), a
   // candidate rook only a diagonal one, and a queen is never a candidate.
-  if (Pt != QUEEN && bit_is_set(dcCandidates, from)) {
+  if (Pt != QUEEN && __builtin_expect(bit_is_set(dcCandidates, from), false)) {
     if (Pt != ROOK) checkers |= rook_attacks_bb(ksq, occ) & pieces(ROOK, QUEEN, Us);
     if (Pt != BISHOP) checkers |= bishop_attacks_bb(ksq, occ) & pieces(BISHOP, QUEEN, Us);
   }
