@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,6 +28,12 @@ struct PerftCase {
   std::vector<std::pair<int, uint64_t>> counts;  // depth, leaves
   int line = 0;
 };
+
+// How a case shows in test listings and failure messages: its line in the
+// suite and its FEN.
+void PrintTo(const PerftCase& c, std::ostream* os) {
+  *os << "line " << c.line << (c.chess960 ? " (Chess960)" : "") << ": " << c.fen;
+}
 
 std::string trim(const std::string& s) {
   size_t b = s.find_first_not_of(" \t\r"), e = s.find_last_not_of(" \t\r");
