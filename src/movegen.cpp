@@ -217,6 +217,10 @@ MoveStack* generate_castle_moves(const Position& pos, MoveStack* mlist, Color us
   assert(pos.piece_on(ksq) == piece_of_color_and_type(us, KING));
   assert(pos.piece_on(rsq) == piece_of_color_and_type(us, ROOK));
 
+  // Every square between king and rook lies on one of the two paths: a
+  // piece there is the usual, cheap refusal.
+  if (BetweenBB[ksq][rsq] & pos.occupied_squares()) return mlist;
+
   const Bitboard others = pos.occupied_squares() & ~(sq_bb(ksq) | sq_bb(rsq));
   const Bitboard kingPath = squares_from_to(ksq, kto), rookPath = squares_from_to(rsq, rto);
   if (others & (kingPath | rookPath)) return mlist;
