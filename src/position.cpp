@@ -971,16 +971,55 @@ void Position::do_castle_move(Move m, StateInfo& newSt) {
   assert(is_ok());
 }
 
+// Like do_move, one specialised routine per piece, chosen by the piece on
+// the destination; castling and promotions go their own way.
 void Position::undo_move(Move m) {
-  if (sideToMove == WHITE)
-    undo_move<BLACK>(m);
-  else
-    undo_move<WHITE>(m);
+  if (__builtin_expect((int(m) & 0x17000) != 0, false)) {
+    if (move_is_castle(m)) {
+      assert(gamePly > 0);
+      sideToMove = opposite_color(sideToMove);
+      gamePly--;
+      undo_castle_move(m);
+      return;
+    }
+    // The promoted piece turns back into a pawn first.
+    undo_promotion(opposite_color(sideToMove), move_to(m), move_promotion_piece(m));
+  }
+
+  switch (board[move_to(m)]) {
+    case WP:
+      return undo_piece_move<WP>(m);
+    case WN:
+      return undo_piece_move<WN>(m);
+    case WB:
+      return undo_piece_move<WB>(m);
+    case WR:
+      return undo_piece_move<WR>(m);
+    case WQ:
+      return undo_piece_move<WQ>(m);
+    case WK:
+      return undo_piece_move<WK>(m);
+    case BP:
+      return undo_piece_move<BP>(m);
+    case BN:
+      return undo_piece_move<BN>(m);
+    case BB:
+      return undo_piece_move<BB>(m);
+    case BR:
+      return undo_piece_move<BR>(m);
+    case BQ:
+      return undo_piece_move<BQ>(m);
+    case BK:
+      return undo_piece_move<BK>(m);
+    default:
+      assert(false);
+  }
 }
 
-template <Color Us>
-void Position::undo_move(Move m) {
-  constexpr Color Them = opposite_color(Us);
+template <Piece Pc>
+void Position::undo_piece_move(Move m) {
+  constexpr Color Us = color_of_piece(Pc), Them = opposite_color(Us);
+  constexpr PieceType Pt = type_of_piece(Pc);
 
   assert(sideToMove == Them);
   assert(gamePly > 0);
@@ -988,33 +1027,29 @@ void Position::undo_move(Move m) {
   sideToMove = Us;
   gamePly--;
 
-  if (move_is_castle(m)) {
-    undo_castle_move(m);
-    return;
-  }
-
-  Square from = move_from(m), to = move_to(m);
-
-  if (move_is_promotion(m)) undo_promotion(Us, to, move_promotion_piece(m));
-
-  Piece piece = board[to];
-  PieceType pt = type_of_piece(piece);
-  assert(color_of_piece(piece) == Us);
+  const Square from = move_from(m), to = move_to(m);
 
   Bitboard moveBB = SetMaskBB[from] ^ SetMaskBB[to];
   byColorBB[Us] ^= moveBB;
-  byTypeBB[pt] ^= moveBB;
+  byTypeBB[Pt] ^= moveBB;
   byTypeBB[0] ^= moveBB;
-  board[from] = piece;
+  board[from] = Pc;
   board[to] = EMPTY;
-  int slot = index[to];
-  index[from] = slot;
-  pieceList[Us][pt][slot] = from;
+  if (Pt == KING) {
+    index[from] = 0;
+    pieceList[Us][KING][0] = from;
+  } else {
+    int slot = index[to];
+    index[from] = slot;
+    pieceList[Us][Pt][slot] = from;
+  }
 
-  PieceType capture = st->capture;
-  if (capture) {
-    Square capsq = to;
-    if (move_is_ep(m)) capsq = to - pawn_push(Us);
+  const StateInfo* const cur = st;
+  st = cur->previous;
+
+  PieceType capture = cur->capture;
+  if (__builtin_expect(capture != NO_PIECE_TYPE, false)) {
+    Square capsq = Pt == PAWN && move_is_ep(m) ? to - pawn_push(Us) : to;
 
     Bitboard b = SetMaskBB[capsq];
     byColorBB[Them] |= b;
@@ -1026,8 +1061,6 @@ void Position::undo_move(Move m) {
     index[capsq] = n;
     pieceList[Them][capture][n] = capsq;
   }
-
-  st = st->previous;
 }
 
 // Turns the promoted piece on `to` back into a pawn (board, bitboards,

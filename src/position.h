@@ -216,8 +216,8 @@ class Position {
   __attribute__((noinline)) void do_piece_move(Move m, StateInfo& newSt, Bitboard dcCandidates);
   void do_castle_move(Move m, StateInfo& newSt);
   void undo_castle_move(Move m);
-  template <Color Us>
-  void undo_move(Move m);
+  template <Piece Pc>
+  __attribute__((noinline)) void undo_piece_move(Move m);
   void do_promotion(Color us, Square to, PieceType promotion);
   void undo_promotion(Color us, Square to, PieceType promotion);
   Bitboard hidden_checkers(Color c, bool findPinned) const;
