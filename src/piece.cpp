@@ -5,14 +5,16 @@
 const int SlidingArray[18] = {0, 0, 0, 1, 2, 3, 0, 0, 0, 0, 0, 1, 2, 3, 0, 0, 0, 0};
 
 const Value PieceValueMidgame[17] = {
-    VALUE_ZERO, PawnValueMidgame, KnightValueMidgame, BishopValueMidgame, RookValueMidgame,
-    QueenValueMidgame, VALUE_ZERO, VALUE_ZERO, VALUE_ZERO, PawnValueMidgame, KnightValueMidgame,
-    BishopValueMidgame, RookValueMidgame, QueenValueMidgame, VALUE_ZERO, VALUE_ZERO, VALUE_ZERO};
+    VALUE_ZERO,         PawnValueMidgame,   KnightValueMidgame, BishopValueMidgame, RookValueMidgame,
+    QueenValueMidgame,  VALUE_ZERO,         VALUE_ZERO,         VALUE_ZERO,         PawnValueMidgame,
+    KnightValueMidgame, BishopValueMidgame, RookValueMidgame,   QueenValueMidgame,  VALUE_ZERO,
+    VALUE_ZERO,         VALUE_ZERO};
 
 const Value PieceValueEndgame[17] = {
-    VALUE_ZERO, PawnValueEndgame, KnightValueEndgame, BishopValueEndgame, RookValueEndgame,
-    QueenValueEndgame, VALUE_ZERO, VALUE_ZERO, VALUE_ZERO, PawnValueEndgame, KnightValueEndgame,
-    BishopValueEndgame, RookValueEndgame, QueenValueEndgame, VALUE_ZERO, VALUE_ZERO, VALUE_ZERO};
+    VALUE_ZERO,         PawnValueEndgame,   KnightValueEndgame, BishopValueEndgame, RookValueEndgame,
+    QueenValueEndgame,  VALUE_ZERO,         VALUE_ZERO,         VALUE_ZERO,         PawnValueEndgame,
+    KnightValueEndgame, BishopValueEndgame, RookValueEndgame,   QueenValueEndgame,  VALUE_ZERO,
+    VALUE_ZERO,         VALUE_ZERO};
 
 namespace {
 const char PieceChars[] = " pnbrqk PNBRQK";

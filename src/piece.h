@@ -11,9 +11,21 @@ enum PieceType : int { NO_PIECE_TYPE = 0, PAWN = 1, KNIGHT = 2, BISHOP = 3, ROOK
 // A coloured piece: colour * 8 + type. EMPTY and OUTSIDE lie beyond the
 // 16 codes of real pieces.
 enum Piece : int {
-  NO_PIECE = 0, WP = 1, WN = 2, WB = 3, WR = 4, WQ = 5, WK = 6,
-  BP = 9, BN = 10, BB = 11, BR = 12, BQ = 13, BK = 14,
-  EMPTY = 16, OUTSIDE = 17
+  NO_PIECE = 0,
+  WP = 1,
+  WN = 2,
+  WB = 3,
+  WR = 4,
+  WQ = 5,
+  WK = 6,
+  BP = 9,
+  BN = 10,
+  BB = 11,
+  BR = 12,
+  BQ = 13,
+  BK = 14,
+  EMPTY = 16,
+  OUTSIDE = 17
 };
 
 ENABLE_ENUM_OPERATORS(PieceType)

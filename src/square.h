@@ -8,6 +8,7 @@
 #include "color.h"
 #include "enumops.h"
 
+// clang-format off
 enum Square : int {
   SQ_A1, SQ_B1, SQ_C1, SQ_D1, SQ_E1, SQ_F1, SQ_G1, SQ_H1,
   SQ_A2, SQ_B2, SQ_C2, SQ_D2, SQ_E2, SQ_F2, SQ_G2, SQ_H2,
@@ -30,6 +31,7 @@ enum SquareDelta : int {
   DELTA_E = 1, DELTA_NWW = 6, DELTA_NW = 7, DELTA_N = 8, DELTA_NE = 9,
   DELTA_NEE = 10, DELTA_NNW = 15, DELTA_NN = 16, DELTA_NNE = 17
 };
+// clang-format on
 
 ENABLE_ENUM_OPERATORS(Square)
 ENABLE_ENUM_OPERATORS(File)

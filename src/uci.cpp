@@ -133,8 +133,14 @@ struct Command {
 };
 
 const Command Commands[] = {
-    {"quit", cmd_quit},           {"uci", cmd_uci}, {"ucinewgame", cmd_ucinewgame}, {"isready", cmd_isready},
-    {"setoption", cmd_setoption}, {"position", cmd_position}, {"d", cmd_d}, {"flip", cmd_flip},
+    {"quit", cmd_quit},
+    {"uci", cmd_uci},
+    {"ucinewgame", cmd_ucinewgame},
+    {"isready", cmd_isready},
+    {"setoption", cmd_setoption},
+    {"position", cmd_position},
+    {"d", cmd_d},
+    {"flip", cmd_flip},
     {"key", cmd_key},
 };
 

@@ -1,8 +1,8 @@
 #include "value.h"
 
 namespace {
-const int MateThresholdTT = 29900;   // scores at least this far out are mates for the table
-const int MateThresholdText = 29800; // scores at least this far out print as "mate"
+const int MateThresholdTT = 29900;    // scores at least this far out are mates for the table
+const int MateThresholdText = 29800;  // scores at least this far out print as "mate"
 }  // namespace
 
 Value value_to_tt(Value v, int ply) {

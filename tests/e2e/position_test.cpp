@@ -1,5 +1,7 @@
 // The position commands over the protocol: "position", "d", "flip", "key".
 // Expected boards and keys come from the engine library in this process.
+#include "position.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -7,7 +9,6 @@
 #include "engine_process.h"
 #include "engine_setup.h"
 #include "movegen.h"
-#include "position.h"
 
 namespace {
 
@@ -55,12 +56,12 @@ TEST_F(PositionCommand, StartposAndMovesReachTheExpectedBoard) {
       {"position fen 8/8/8/8/8/8/8/K1k5 w - - 0 1", "8/8/8/8/8/8/8/K1k5 w - -"},
       {"position fen 8/8/8/8/8/8/8/K1k5 w - - 0 1 moves a1a2", "8/8/8/8/8/8/K7/2k5 b - -"},
       // Castling given in both notations, and promotion letters of either case.
-      {"position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1 moves e1g1 e8a8",
-       "2kr3r/8/8/8/8/8/8/R4RK1 w - -"},
+      {"position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1 moves e1g1 e8a8", "2kr3r/8/8/8/8/8/8/R4RK1 w - -"},
       {"position fen 4k3/P7/8/8/8/8/8/4K3 w - - 0 1 moves a7a8Q", "Q3k3/8/8/8/8/8/8/4K3 b - -"},
       // A word that is no legal move ends the list; the moves before it stay.
       {"position startpos moves e2e4 e2e4 d7d5", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -"},
-      {"position startpos moves e2e4 e7e5 e1g1 g8f6", "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq -"},
+      {"position startpos moves e2e4 e7e5 e1g1 g8f6",
+       "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq -"},
       {"position startpos moves e2e5", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"},
       {"position startpos moves zz", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"},
       {"position startpos moves e7e5", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"},
@@ -82,13 +83,13 @@ TEST_F(PositionCommand, RefusedFenKeepsThePreviousPosition) {
     const char* message;
   } cases[] = {
       {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1", "Error in FEN at character 44"},
-      {"8/8/8/8/8/8/8/8 w - - 0 1", "Illegal position"},                 // no kings
-      {"k7/8/8/8/8/8/8/K6K w - - 0 1", "Illegal position"},              // two white kings
-      {"K7/8/8/8/8/8/8/8 w - - 0 1", "Illegal position"},                // no black king
-      {"k7/8/8/8/8/8/8/K6P w - - 0 1", "Illegal position"},              // pawn on the first rank
-      {"k6P/8/8/8/8/8/8/K7 w - - 0 1", "Illegal position"},              // pawn on the eighth rank
-      {"k7/PPPPPPPP/P7/8/8/8/8/K7 w - - 0 1", "Illegal position"},       // nine pawns
-      {"K7/8/8/8/8/8/8/k5RR w - - 0 1", "Illegal position"},             // side not to move in check
+      {"8/8/8/8/8/8/8/8 w - - 0 1", "Illegal position"},                   // no kings
+      {"k7/8/8/8/8/8/8/K6K w - - 0 1", "Illegal position"},                // two white kings
+      {"K7/8/8/8/8/8/8/8 w - - 0 1", "Illegal position"},                  // no black king
+      {"k7/8/8/8/8/8/8/K6P w - - 0 1", "Illegal position"},                // pawn on the first rank
+      {"k6P/8/8/8/8/8/8/K7 w - - 0 1", "Illegal position"},                // pawn on the eighth rank
+      {"k7/PPPPPPPP/P7/8/8/8/8/K7 w - - 0 1", "Illegal position"},         // nine pawns
+      {"K7/8/8/8/8/8/8/k5RR w - - 0 1", "Illegal position"},               // side not to move in check
       {"kQQQQQQQ/QQQQQQQQ/QQ6/8/8/8/8/K7 w - - 0 1", "Illegal position"},  // 17 white pieces
   };
   for (const Case& c : cases) {
