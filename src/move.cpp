@@ -12,11 +12,11 @@ std::string move_to_string(Move m) {
 
   Square from = move_from(m), to = move_to(m);
 
-  // Standard chess writes castling as the king's two-square step.
-  if (!Chess960 && move_is_castle(m)) {
-    if (to > from) return from == SQ_E1 ? "e1g1" : "e8g8";
-    return from == SQ_E1 ? "e1c1" : "e8c8";
-  }
+  // Standard chess writes castling as the king's move to its castling
+  // square (the g- or c-file of its rank), from wherever the king stands.
+  if (!Chess960 && move_is_castle(m))
+    return square_to_string(from) +
+           square_to_string(make_square(to > from ? FILE_G : FILE_C, square_rank(from)));
 
   std::string s = square_to_string(from) + square_to_string(to);
   if (move_is_promotion(m)) s += piece_type_to_char(move_promotion_piece(m), false);

@@ -22,7 +22,6 @@ Key Position::zobSideToMove;
 Key Position::zobMaterial[2][8][16];
 Value Position::MgPieceSquareTable[16][64];
 Value Position::EgPieceSquareTable[16][64];
-int Position::castleRightsMask[64];
 
 namespace {
 
@@ -63,9 +62,6 @@ const int SeeValues[18] = {0,
                            0,
                            0,
                            0};
-
-// Set while print() runs, so a nested request returns at once.
-bool RequestPending = false;
 
 const char PieceLettersFen[] = " PNBRQK  pnbrqk";
 const char PieceLettersPrint[] = " PNBRQK  PNBRQK .";
@@ -121,11 +117,6 @@ void Position::init_piece_square_tables() {
 // ---------------------------------------------------------------------------
 // Set-up and copying
 
-Position::Position(const std::string& fen) {
-  clear();
-  from_fen(fen);
-}
-
 Position::Position(const Position& pos) { copy(pos); }
 
 void Position::copy(const Position& pos) {
@@ -142,6 +133,7 @@ void Position::copy(const Position& pos) {
   initialKFile = pos.initialKFile;
   initialKRFile = pos.initialKRFile;
   initialQRFile = pos.initialQRFile;
+  std::memcpy(castleRightsMask, pos.castleRightsMask, sizeof(castleRightsMask));
   startState = *pos.st;
   st = &startState;
   st->previous = nullptr;
@@ -170,6 +162,7 @@ void Position::clear() {
   initialKFile = FILE_E;
   initialKRFile = FILE_H;
   initialQRFile = FILE_A;
+  init_castle_rights_mask();
 }
 
 void Position::put_piece(Piece p, Square s) {
@@ -252,40 +245,67 @@ bool Position::read_fen(const std::string& fen) {
   }
   i++;
 
-  // Castling rights: KQkq, or rook files (Chess960), or '-'.
+  // Castling rights: KQkq, or rook files (Chess960), or '-'. "K" and "Q"
+  // name the outermost rook on that side of the king, so a Chess960 start
+  // position keeps its rights whatever its rook files. The king and rook
+  // files are shared by both colours: the first letter to fix one wins (a
+  // king on the e-file over one elsewhere), and a right that does not fit
+  // them goes below (drop_implausible_rights).
+  bool kFileSet = false, krFileSet = false, qrFileSet = false;
   for (; i < n && fen[i] && std::strchr("KQkqabcdefghABCDEFGH-", fen[i]); i++) {
     char c = fen[i];
     if (c == '-') {
       i++;
       break;
     }
-    if (c == 'K')
-      st->castleRights |= WHITE_OO;
-    else if (c == 'Q')
-      st->castleRights |= WHITE_OOO;
-    else if (c == 'k')
-      st->castleRights |= BLACK_OO;
-    else if (c == 'q')
-      st->castleRights |= BLACK_OOO;
-    else {
-      Color us = (c >= 'A' && c <= 'H') ? WHITE : BLACK;
-      File rookFile = File(c - (us == WHITE ? 'A' : 'a'));
-      Piece king = piece_of_color_and_type(us, KING);
-      File kingFile = FILE_NONE;
-      for (File f = FILE_G; f >= FILE_B && kingFile == FILE_NONE; f--)
-        if (board[relative_square(us, make_square(f, RANK_1))] == king) kingFile = f;
-      if (kingFile == FILE_NONE) {
-        fen_error(i);
-        return false;
+    Color us = (c >= 'A' && c <= 'Z') ? WHITE : BLACK;
+    Piece king = piece_of_color_and_type(us, KING);
+    File kingFile = FILE_NONE;
+    for (File f = FILE_G; f >= FILE_B && kingFile == FILE_NONE; f--)
+      if (board[relative_square(us, make_square(f, RANK_1))] == king) kingFile = f;
+
+    if (c == 'K' || c == 'Q' || c == 'k' || c == 'q') {
+      bool kingSide = c == 'K' || c == 'k';
+      st->castleRights |= (kingSide ? WHITE_OO : WHITE_OOO) << us;
+      // Without a king on its first rank or such a rook the right goes
+      // below (drop_implausible_rights).
+      if (kingFile == FILE_NONE) continue;
+      if (kFileSet && kingFile != initialKFile) {
+        // Kings on two files: a king on the e-file, as in standard chess,
+        // takes over the files; otherwise this right goes.
+        if (kingFile != FILE_E) continue;
+        krFileSet = qrFileSet = false;
+        initialKRFile = FILE_H;
+        initialQRFile = FILE_A;
       }
+      File kFileBefore = initialKFile;
       initialKFile = kingFile;
-      if (rookFile < kingFile) {
-        st->castleRights |= WHITE_OOO << us;
-        initialQRFile = rookFile;
-      } else {
-        st->castleRights |= WHITE_OO << us;
-        initialKRFile = rookFile;
+      File rookFile = outermost_rook_file(us, kingSide);
+      bool& fileSet = kingSide ? krFileSet : qrFileSet;
+      if (rookFile == FILE_NONE || fileSet) {
+        initialKFile = kFileBefore;
+        continue;
       }
+      kFileSet = fileSet = true;
+      (kingSide ? initialKRFile : initialQRFile) = rookFile;
+      continue;
+    }
+
+    File rookFile = File(c - (us == WHITE ? 'A' : 'a'));
+    if (kingFile == FILE_NONE) {
+      fen_error(i);
+      return false;
+    }
+    initialKFile = kingFile;
+    kFileSet = true;
+    if (rookFile < kingFile) {
+      st->castleRights |= WHITE_OOO << us;
+      initialQRFile = rookFile;
+      qrFileSet = true;
+    } else {
+      st->castleRights |= WHITE_OO << us;
+      initialKRFile = rookFile;
+      krFileSet = true;
     }
   }
 
@@ -356,10 +376,24 @@ bool Position::from_fen(const std::string& fen) {
   }
 
   scratch.compute_derived_state();
+  scratch.init_castle_rights_mask();
   copy(scratch);
-  init_castle_rights_mask();
   assert(is_ok());
   return true;
+}
+
+// The outermost rook of c on its first rank on the given side of the king
+// (the king file is initialKFile), or FILE_NONE.
+File Position::outermost_rook_file(Color c, bool kingSide) const {
+  Piece rook = piece_of_color_and_type(c, ROOK);
+  if (kingSide) {
+    for (File f = FILE_H; f > initialKFile; f--)
+      if (board[relative_square(c, make_square(f, RANK_1))] == rook) return f;
+  } else {
+    for (File f = FILE_A; f < initialKFile; f++)
+      if (board[relative_square(c, make_square(f, RANK_1))] == rook) return f;
+  }
+  return FILE_NONE;
 }
 
 void Position::init_castle_rights_mask() {
@@ -424,13 +458,18 @@ std::string Position::to_fen() const {
 
   fen += sideToMove == WHITE ? "w " : "b ";
 
-  if (st->castleRights == NO_CASTLES)
-    fen += '-';
-  else {
-    if (st->castleRights & WHITE_OO) fen += 'K';
-    if (st->castleRights & WHITE_OOO) fen += 'Q';
-    if (st->castleRights & BLACK_OO) fen += 'k';
-    if (st->castleRights & BLACK_OOO) fen += 'q';
+  // "KQkq" where the castling rook is the outermost one on its side (as in
+  // standard chess), the rook's file letter where it is not, so the text
+  // reads back to the same rights.
+  if (st->castleRights == NO_CASTLES) fen += '-';
+  for (Color c = WHITE; c <= BLACK; c++) {
+    const char fileA = c == WHITE ? 'A' : 'a';
+    if (can_castle_kingside(c))
+      fen += outermost_rook_file(c, true) == initialKRFile ? (c == WHITE ? 'K' : 'k')
+                                                           : char(fileA + initialKRFile);
+    if (can_castle_queenside(c))
+      fen += outermost_rook_file(c, false) == initialQRFile ? (c == WHITE ? 'Q' : 'q')
+                                                            : char(fileA + initialQRFile);
   }
 
   fen += ' ';
@@ -439,9 +478,6 @@ std::string Position::to_fen() const {
 }
 
 void Position::print(Move m) const {
-  if (RequestPending) return;
-  RequestPending = true;
-
   static const char* Separator = "+---+---+---+---+---+---+---+---+";
   std::ostringstream out;
   out << "\n";
@@ -464,8 +500,6 @@ void Position::print(Move m) const {
       << "Fen is: " << to_fen() << "\n"
       << "Key is: " << st->key << "\n";
   std::cout << out.str() << std::flush;
-
-  RequestPending = false;
 }
 
 // ---------------------------------------------------------------------------

@@ -8,8 +8,12 @@
 // piece, checkers). The position owns only startState; the record of every
 // later move belongs to the caller of do_move (one per ply on its stack) and
 // must outlive the move. A Position is used by one thread at a time; search
-// threads work on their own copies. The class-wide key and piece-square
-// tables are written at start-up and by "ucinewgame" only.
+// threads work on their own copies. Everything a move reads about castling
+// (rook and king files, the castling-rights mask) belongs to the position and
+// is copied with it. The class-wide tables: the hash keys are written once at
+// start-up; the piece-square tables at start-up and by "ucinewgame", which
+// rewrites them only when "Randomness" asks for new noise, and never while a
+// search runs (docs/ownership.md).
 #ifndef TARNWICK_POSITION_H
 #define TARNWICK_POSITION_H
 
@@ -59,7 +63,6 @@ struct StateInfo {
 class Position {
  public:
   Position() { clear(); }
-  explicit Position(const std::string& fen);
   Position(const Position& pos);
   Position& operator=(const Position& pos) {
     copy(pos);
@@ -207,7 +210,6 @@ class Position {
   static Key zobMaterial[2][8][16];
   static Value MgPieceSquareTable[16][64];
   static Value EgPieceSquareTable[16][64];
-  static int castleRightsMask[64];
 
  private:
   void put_piece(Piece p, Square s);
@@ -222,6 +224,7 @@ class Position {
   void undo_promotion(Color us, Square to, PieceType promotion);
   Bitboard hidden_checkers(Color c, bool findPinned) const;
   void init_castle_rights_mask();
+  File outermost_rook_file(Color c, bool kingSide) const;
   void compute_derived_state();
   bool read_fen(const std::string& fen);
   void drop_implausible_rights();
@@ -237,6 +240,8 @@ class Position {
   int gamePly;
   Key history[MaxGameLength];
   File initialKFile, initialKRFile, initialQRFile;
+  // By square: the castling rights that survive a move from or to it.
+  uint8_t castleRightsMask[64];
   StateInfo startState;
   StateInfo* st;
 };

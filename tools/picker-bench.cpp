@@ -47,7 +47,8 @@ std::vector<Node> bench_positions() {
   std::vector<std::string> fens(std::begin(FixedFens), std::end(FixedFens));
   std::mt19937 rng(PlayoutSeed);
   for (int g = 0; g < PlayoutGames; g++) {
-    Position pos(FixedFens[0]);
+    Position pos;
+    pos.from_fen(FixedFens[0]);
     std::vector<StateInfo> states(PlayoutPlies);
     for (int ply = 0; ply < PlayoutPlies; ply++) {
       fens.push_back(pos.to_fen());
@@ -60,7 +61,8 @@ std::vector<Node> bench_positions() {
   // A table move and a quiet killer where the position has them.
   std::vector<Node> nodes;
   for (const std::string& fen : fens) {
-    Position pos(fen);
+    Position pos;
+    pos.from_fen(fen);  // every FEN is the engine's own
     MoveStack ml[MaxMovesPerPosition];
     MoveStack* last = generate_moves(pos, ml);
     Node node{fen, MOVE_NONE, MOVE_NONE};
@@ -92,7 +94,10 @@ int main(int argc, char* argv[]) {
 
   std::vector<Node> nodes = bench_positions();
   std::vector<std::unique_ptr<Position>> positions;
-  for (const Node& n : nodes) positions.push_back(std::make_unique<Position>(n.fen));
+  for (const Node& n : nodes) {
+    positions.push_back(std::make_unique<Position>());
+    positions.back()->from_fen(n.fen);
+  }
   auto history = std::make_unique<History>();
 
   const Kind kinds[] = {{"main search", 6, false},

@@ -87,7 +87,8 @@ void report(const Position& pos, std::string& out) {
 void playout(uint32_t seed, int games, int plies, std::string& out) {
   std::mt19937 rng(seed);
   for (int g = 0; g < games; g++) {
-    Position pos(StartFen);
+    Position pos;
+    pos.from_fen(StartFen);
     std::vector<StateInfo> states(plies);
     for (int ply = 0; ply < plies; ply++) {
       report(pos, out);

@@ -31,7 +31,7 @@ std::string hex(uint64_t k) {
 // The position reached from fen by the coordinate moves, made in-process.
 Position after_moves(const std::string& fen, const std::vector<std::string>& moves) {
   ensure_engine_initialized();
-  Position pos(fen);
+  Position pos = position_from_fen(fen);
   static StateInfo states[1024];
   int i = 0;
   for (const std::string& m : moves) pos.do_move(move_from_string(pos, m), states[i++]);

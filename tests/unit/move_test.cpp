@@ -38,8 +38,11 @@ TEST_F(MoveTest, CastlingTextFollowsTheChess960Flag) {
   EXPECT_EQ(move_to_string(whiteShort), "e1g1");
   EXPECT_EQ(move_to_string(blackLong), "e8c8");
   EXPECT_EQ(move_to_string(make_castle_move(SQ_E1, SQ_A1)), "e1c1");
-  // Only e1 prints as White's castling.
-  EXPECT_EQ(move_to_string(make_castle_move(SQ_F1, SQ_H1)), "e8g8");
+  // A king off the e-file (a Chess960 position without "UCI_Chess960")
+  // still writes its own square and its castling square.
+  EXPECT_EQ(move_to_string(make_castle_move(SQ_F1, SQ_H1)), "f1g1");
+  EXPECT_EQ(move_to_string(make_castle_move(SQ_B1, SQ_A1)), "b1c1");
+  EXPECT_EQ(move_to_string(make_castle_move(SQ_G8, SQ_B8)), "g8c8");
 
   Chess960 = true;
   EXPECT_EQ(move_to_string(whiteShort), "e1h1");
@@ -81,13 +84,13 @@ TEST_F(MoveTest, ReadsAgainstThePosition) {
       {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "E2E4", MOVE_NONE},
   };
   for (const Case& c : cases) {
-    Position pos(c.fen);
+    Position pos = position_from_fen(c.fen);
     EXPECT_EQ(move_from_string(pos, c.text), c.expected) << c.text << " in " << c.fen;
   }
 }
 
 TEST_F(MoveTest, PromotionReadInUpperCasePrintsLowerCase) {
-  Position pos("4k3/P7/8/8/8/8/8/4K3 w - - 0 1");
+  Position pos = position_from_fen("4k3/P7/8/8/8/8/8/4K3 w - - 0 1");
   EXPECT_EQ(move_to_string(move_from_string(pos, "a7a8Q")), "a7a8q");
 }
 

@@ -26,11 +26,7 @@ class MoveGen : public ::testing::Test {
   void TearDown() override { Chess960 = false; }
 };
 
-Position from(const std::string& fen) {
-  Position pos;
-  EXPECT_TRUE(pos.from_fen(fen)) << fen;
-  return pos;
-}
+Position from(const std::string& fen) { return position_from_fen(fen); }
 
 using Generator = MoveStack* (*)(const Position&, MoveStack*);
 

@@ -29,24 +29,6 @@ const char* StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1
 const char* ManyLosingCapturesFen =
     "1kqb1Q2/1p1Q1p2/1Q1n1Q1r/br1Q1n1Q/NQ1p1Q1p/2pQp3/1p2Rp1R/1KBNB3 w - - 0 1";
 
-// FENs of every position met in seeded random games from the start position.
-std::vector<std::string> playout_fens(uint32_t seed, int games, int maxPlies) {
-  std::mt19937 rng(seed);
-  std::vector<std::string> fens;
-  for (int g = 0; g < games; g++) {
-    Position pos(StartFen);
-    std::vector<StateInfo> states(maxPlies);
-    for (int ply = 0; ply < maxPlies; ply++) {
-      fens.push_back(pos.to_fen());
-      MoveStack ml[MaxMovesPerPosition];
-      int n = int(generate_moves(pos, ml) - ml);
-      if (n == 0) break;
-      pos.do_move(ml[rng() % n].move, states[ply]);
-    }
-  }
-  return fens;
-}
-
 std::vector<Move> legal_moves(const Position& pos) {
   MoveStack ml[MaxMovesPerPosition];
   MoveStack* last = generate_moves(pos, ml);
@@ -124,7 +106,7 @@ class MovePickerTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     ensure_engine_initialized();
-    fens = new std::vector<std::string>(playout_fens(20240611, 40, 160));
+    fens = new std::vector<std::string>(playout_fens(StartFen, 20240611, 40, 160));
   }
   static void TearDownTestSuite() {
     delete fens;
@@ -170,7 +152,7 @@ TEST_F(MovePickerTest, MainSearchHandsOutEveryLegalMoveOnceInPhaseOrder) {
   int inCheck = 0, withBadCaptures = 0, withPromotions = 0;
 
   for (const std::string& fen : *fens) {
-    Position pos(fen);
+    Position pos = position_from_fen(fen);
     std::vector<Move> legal = legal_moves(pos);
 
     // A history with a few credited moves, so quiet ordering mixes history and placement.
@@ -253,7 +235,7 @@ TEST_F(MovePickerTest, QuiescenceHandsOutTableMoveCapturesThenQuietChecks) {
   int checksSeen = 0;
 
   for (const std::string& fen : *fens) {
-    Position pos(fen);
+    Position pos = position_from_fen(fen);
     std::vector<Move> legal = legal_moves(pos);
     Move ttm = src.draw(legal, false);
     // The search gives no stack here, but a picker given one must still
@@ -304,7 +286,7 @@ TEST_F(MovePickerTest, HandPickedCases) {
 
   {
     // Both promotions score as a queen won and come before PxQ (2520).
-    Position pos("2n4k/1P6/8/2q5/3P4/8/8/7K w - - 0 1");
+    Position pos = position_from_fen("2n4k/1P6/8/2q5/3P4/8/8/7K w - - 0 1");
     MovePicker mp(pos, MOVE_NONE, OnePly, *h);
     std::vector<Move> out = drain(mp);
     ASSERT_GE(out.size(), 3u);
@@ -315,7 +297,7 @@ TEST_F(MovePickerTest, HandPickedCases) {
   {
     // Killer Nf3xe5 is now a capture: it comes with the captures, once;
     // the quiet killer Nb1c3 comes right after them.
-    Position pos("rnbqkbnr/pppp1ppp/8/4p3/8/5N2/PPPPPPPP/RNBQKB1R w KQkq - 0 1");
+    Position pos = position_from_fen("rnbqkbnr/pppp1ppp/8/4p3/8/5N2/PPPPPPPP/RNBQKB1R w KQkq - 0 1");
     SearchStack ss;
     ss.initKillers();
     ss.killers[0] = make_move(SQ_F3, SQ_E5);
@@ -330,7 +312,7 @@ TEST_F(MovePickerTest, HandPickedCases) {
   {
     // A queen promotion as killer comes with the captures, once; an
     // under-promotion killer comes in the killer phase.
-    Position pos("4k3/P7/8/8/8/8/8/4K3 w - - 0 1");
+    Position pos = position_from_fen("4k3/P7/8/8/8/8/8/4K3 w - - 0 1");
     SearchStack ss;
     ss.initKillers();
     ss.killers[0] = make_promotion_move(SQ_A7, SQ_A8, QUEEN);
@@ -346,7 +328,7 @@ TEST_F(MovePickerTest, HandPickedCases) {
   }
   {
     // Mate killer equal to the table move: handed out once, first.
-    Position pos(StartFen);
+    Position pos = position_from_fen(StartFen);
     SearchStack ss;
     ss.initKillers();
     ss.mateKiller = make_move(SQ_G1, SQ_F3);
@@ -359,7 +341,7 @@ TEST_F(MovePickerTest, HandPickedCases) {
   {
     // Illegal table moves: a blocked slide, a pinned piece, castling through
     // check, an en-passant capture without a double step. Never returned.
-    Position pos("4r1k1/8/8/2pP4/b7/8/4B3/R3K2R w KQ - 0 1");
+    Position pos = position_from_fen("4r1k1/8/8/2pP4/b7/8/4B3/R3K2R w KQ - 0 1");
     std::vector<Move> legal = legal_moves(pos);
     for (Move ttm : {make_move(SQ_A1, SQ_A8), make_move(SQ_E2, SQ_D3), make_castle_move(SQ_E1, SQ_A1),
                      make_ep_move(SQ_D5, SQ_C6), make_move(SQ_E1, SQ_E3),
@@ -378,7 +360,7 @@ TEST_F(MovePickerTest, HandPickedCases) {
 // every legal move exactly once.
 TEST_F(MovePickerTest, MoreLosingCapturesThanTheDeferredListHolds) {
   auto h = std::make_unique<History>();
-  Position pos(ManyLosingCapturesFen);
+  Position pos = position_from_fen(ManyLosingCapturesFen);
   std::vector<Move> legal = legal_moves(pos);
   int losing = 0;
   for (Move m : legal_of(pos, [&](MoveStack* ml) { return generate_captures(pos, ml); }))
@@ -395,7 +377,7 @@ TEST_F(MovePickerTest, LockedVariantHandsEachMoveToOneThread) {
   auto h = std::make_unique<History>();
   int positions = 0;
   for (size_t k = 0; k < fens->size(); k += 7) {
-    Position pos((*fens)[k]);
+    Position pos = position_from_fen((*fens)[k]);
     std::vector<Move> legal = legal_moves(pos);
     MovePicker mp(pos, MOVE_NONE, Depth(6), *h);
     Lock lock;

@@ -68,21 +68,6 @@ std::vector<PerftCase> load_suite() {
   return cases;
 }
 
-template <bool Bulk>
-uint64_t perft(Position& pos, int depth) {
-  MoveStack mlist[MaxMovesPerPosition];
-  MoveStack* last = generate_moves(pos, mlist);
-  if (Bulk && depth == 1) return uint64_t(last - mlist);
-  uint64_t leaves = 0;
-  StateInfo st;
-  for (MoveStack* cur = mlist; cur != last; ++cur) {
-    pos.do_move(cur->move, st);
-    leaves += depth == 1 ? 1 : perft<Bulk>(pos, depth - 1);
-    pos.undo_move(cur->move);
-  }
-  return leaves;
-}
-
 class PerftSuite : public ::testing::TestWithParam<PerftCase> {
  protected:
   void SetUp() override { ensure_engine_initialized(); }
@@ -99,12 +84,12 @@ TEST_P(PerftSuite, MatchesPublishedCounts) {
   uint64_t deepestCount = 0;
   for (auto [depth, leaves] : c.counts) {
     if (leaves > TestLeafLimit) continue;
-    EXPECT_EQ(perft<false>(pos, depth), leaves) << "line " << c.line << " depth " << depth << ": " << c.fen;
+    EXPECT_EQ(perft(pos, depth), leaves) << "line " << c.line << " depth " << depth << ": " << c.fen;
     if (depth > deepest) deepest = depth, deepestCount = leaves;
   }
   // Counting the last ply without making its moves gives the same totals.
   if (deepest > 0) {
-    EXPECT_EQ(perft<true>(pos, deepest), deepestCount) << "bulk, line " << c.line << ": " << c.fen;
+    EXPECT_EQ(perft(pos, deepest, true), deepestCount) << "bulk, line " << c.line << ": " << c.fen;
   }
 
   EXPECT_EQ(pos.to_fen(), before);

@@ -9,6 +9,7 @@
 #include <deque>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "depth.h"
@@ -142,19 +143,19 @@ TEST_F(PositionTest, FenRoundTripKeepsFourFields) {
       "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
   };
   for (const char* fen : fens) {
-    Position pos(fen);
+    Position pos = position_from_fen(fen);
     std::string expected(fen);
     expected = expected.substr(0, expected.rfind(' ', expected.rfind(' ') - 1));
     EXPECT_EQ(pos.to_fen(), expected);
     EXPECT_EQ(deep_check(pos), 0) << fen;
-    EXPECT_EQ(Position(pos.to_fen()).get_key(), pos.get_key()) << fen;
+    EXPECT_EQ(position_from_fen(pos.to_fen()).get_key(), pos.get_key()) << fen;
   }
 }
 
 TEST_F(PositionTest, FenFieldsCanEndEarly) {
-  Position trailing("8/8/8/8/8/8/8/K6k w KQkq ");
-  Position ending("8/8/8/8/8/8/8/K6k w KQkq");
-  Position dashes("8/8/8/8/8/8/8/K6k w - -");
+  Position trailing = position_from_fen("8/8/8/8/8/8/8/K6k w KQkq ");
+  Position ending = position_from_fen("8/8/8/8/8/8/8/K6k w KQkq");
+  Position dashes = position_from_fen("8/8/8/8/8/8/8/K6k w - -");
   // No king or rook stands where the castling rights need them.
   EXPECT_EQ(trailing.to_fen(), "8/8/8/8/8/8/8/K6k w - -");
   EXPECT_EQ(ending.to_fen(), trailing.to_fen());
@@ -164,34 +165,95 @@ TEST_F(PositionTest, FenFieldsCanEndEarly) {
 
 TEST_F(PositionTest, EnPassantField) {
   // Kept when a double step can have left it, even if no pawn can take.
-  EXPECT_EQ(Position("4k3/8/8/8/4P3/8/8/4K3 b - e3 0 1").ep_square(), SQ_E3);
+  EXPECT_EQ(position_from_fen("4k3/8/8/8/4P3/8/8/4K3 b - e3 0 1").ep_square(), SQ_E3);
   // Only ranks 3 and 6 are read.
-  EXPECT_EQ(Position("4k3/8/8/8/4P3/8/8/4K3 b - e4 0 1").ep_square(), SQ_NONE);
+  EXPECT_EQ(position_from_fen("4k3/8/8/8/4P3/8/8/4K3 b - e4 0 1").ep_square(), SQ_NONE);
   // Dropped: no pawn beyond it, the square behind it occupied, the rank of
   // the side to move, the square itself occupied.
-  EXPECT_EQ(Position("4k3/8/8/8/8/8/8/4K3 b - e3 0 1").ep_square(), SQ_NONE);
-  EXPECT_EQ(Position("4k3/8/8/8/4P3/8/4N3/4K3 b - e3 0 1").ep_square(), SQ_NONE);
-  EXPECT_EQ(Position("4k3/8/8/8/4P3/8/8/4K3 w - e3 0 1").ep_square(), SQ_NONE);
-  EXPECT_EQ(Position("4k3/8/8/8/4P3/4N3/8/4K3 b - e3 0 1").ep_square(), SQ_NONE);
-  Position pos("4k3/8/8/8/4P3/8/8/4K3 b - e3 0 1");
+  EXPECT_EQ(position_from_fen("4k3/8/8/8/8/8/8/4K3 b - e3 0 1").ep_square(), SQ_NONE);
+  EXPECT_EQ(position_from_fen("4k3/8/8/8/4P3/8/4N3/4K3 b - e3 0 1").ep_square(), SQ_NONE);
+  EXPECT_EQ(position_from_fen("4k3/8/8/8/4P3/8/8/4K3 w - e3 0 1").ep_square(), SQ_NONE);
+  EXPECT_EQ(position_from_fen("4k3/8/8/8/4P3/4N3/8/4K3 b - e3 0 1").ep_square(), SQ_NONE);
+  Position pos = position_from_fen("4k3/8/8/8/4P3/8/8/4K3 b - e3 0 1");
   EXPECT_EQ(pos.to_fen(), "4k3/8/8/8/4P3/8/8/4K3 b - e3");
   EXPECT_EQ(deep_check(pos), 0);
 }
 
 TEST_F(PositionTest, Chess960CastlingByRookFiles) {
-  Position pos("r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1");
+  Position pos = position_from_fen("r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1");
   EXPECT_EQ(pos.castle_rights(), ALL_CASTLES);
   EXPECT_EQ(pos.initial_kr_square(WHITE), SQ_H1);
   EXPECT_EQ(pos.initial_qr_square(BLACK), SQ_A8);
 
-  Position shifted("1r2k1r1/8/8/8/8/8/8/1R2K1R1 w GBgb - 0 1");
+  Position shifted = position_from_fen("1r2k1r1/8/8/8/8/8/8/1R2K1R1 w GBgb - 0 1");
   EXPECT_EQ(shifted.castle_rights(), ALL_CASTLES);
   EXPECT_EQ(shifted.initial_kr_square(WHITE), SQ_G1);
   EXPECT_EQ(shifted.initial_qr_square(WHITE), SQ_B1);
   EXPECT_EQ(shifted.to_fen(), "1r2k1r1/8/8/8/8/8/8/1R2K1R1 w KQkq -");
+}
 
-  // Put the standard files back for the other tests.
-  ASSERT_TRUE(Position().from_fen(StartFen));
+// "KQkq" name the outermost rook on each side of the king; the FEN written
+// reads back to the same rights on the same rooks, with the rook's file
+// letter where the castling rook is not the outermost one.
+TEST_F(PositionTest, Chess960CastlingLettersReadBack) {
+  struct Case {
+    const char* fen;
+    const char* expected;
+    Square kingRook, queenRook;  // of the side that castles
+  } cases[] = {
+      {"1r2k1r1/8/8/8/8/8/8/1R2K1R1 w KQkq - 0 1", "1r2k1r1/8/8/8/8/8/8/1R2K1R1 w KQkq -", SQ_G1, SQ_B1},
+      {"rk4r1/8/8/8/8/8/8/RK4R1 w KQkq - 0 1", "rk4r1/8/8/8/8/8/8/RK4R1 w KQkq -", SQ_G1, SQ_A1},
+      {"4k3/8/8/8/8/8/8/4KRR1 w F - 0 1", "4k3/8/8/8/8/8/8/4KRR1 w F -", SQ_F1, SQ_NONE},
+      {"rr2k3/8/8/8/8/8/8/4K3 b b - 0 1", "rr2k3/8/8/8/8/8/8/4K3 b b -", SQ_NONE, SQ_B8},
+      {"r1r1k3/8/8/8/8/8/8/R1R1K3 w Cc - 0 1", "r1r1k3/8/8/8/8/8/8/R1R1K3 w Cc -", SQ_NONE, SQ_C1},
+      {StartFen, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", SQ_H1, SQ_A1},
+  };
+  for (const Case& c : cases) {
+    Position pos = position_from_fen(c.fen);
+    EXPECT_EQ(pos.to_fen(), c.expected) << c.fen;
+    Color us = pos.side_to_move();
+    if (c.kingRook != SQ_NONE) {
+      EXPECT_TRUE(pos.can_castle_kingside(us)) << c.fen;
+      EXPECT_EQ(pos.initial_kr_square(us), c.kingRook) << c.fen;
+    }
+    if (c.queenRook != SQ_NONE) {
+      EXPECT_TRUE(pos.can_castle_queenside(us)) << c.fen;
+      EXPECT_EQ(pos.initial_qr_square(us), c.queenRook) << c.fen;
+    }
+    Position reread = position_from_fen(pos.to_fen());
+    EXPECT_EQ(reread.to_fen(), pos.to_fen()) << c.fen;
+    EXPECT_EQ(reread.get_key(), pos.get_key()) << c.fen;
+    EXPECT_EQ(reread.initial_kr_square(us), pos.initial_kr_square(us)) << c.fen;
+    EXPECT_EQ(reread.initial_qr_square(us), pos.initial_qr_square(us)) << c.fen;
+  }
+}
+
+// Every position keeps its own castling files and rights mask: setting up
+// another position must not change what a move of the first one does.
+TEST_F(PositionTest, CastlingMaskBelongsToThePosition) {
+  Position shifted = position_from_fen("1r2k1r1/8/8/8/8/8/8/1R2K1R1 w GBgb - 0 1");
+  Position standard = position_from_fen(StartFen);
+  Position copied(shifted);
+
+  for (Position* pos : {&shifted, &copied}) {
+    StateInfo st[2];
+    pos->do_move(legal_move(*pos, "g1g5"), st[0]);
+    pos->do_move(legal_move(*pos, "b8a8"), st[1]);
+    EXPECT_FALSE(pos->can_castle_kingside(WHITE));
+    EXPECT_TRUE(pos->can_castle_queenside(WHITE));
+    EXPECT_FALSE(pos->can_castle_queenside(BLACK));
+    EXPECT_TRUE(pos->can_castle_kingside(BLACK));
+    EXPECT_EQ(deep_check(*pos), 0);
+    EXPECT_FALSE(move_is_legal(*pos, make_castle_move(SQ_E1, SQ_G1)));
+    EXPECT_EQ(pos->to_fen(), "r3k1r1/8/8/6R1/8/8/8/1R2K3 w Qk -");
+  }
+  EXPECT_EQ(standard.castle_rights(), ALL_CASTLES);
+}
+
+// A FEN is read only by from_fen, whose result says whether it was taken.
+TEST_F(PositionTest, NoConstructorIgnoresAFailedRead) {
+  EXPECT_FALSE((std::is_constructible<Position, std::string>::value));
+  EXPECT_FALSE((std::is_constructible<Position, const char*>::value));
 }
 
 TEST_F(PositionTest, SyntaxErrorsNameTheCharacter) {
@@ -212,7 +274,7 @@ TEST_F(PositionTest, SyntaxErrorsNameTheCharacter) {
       {"7k/8/8/8/8/8/8/4K3 w h - 0 1", 21},
   };
   for (const Case& c : cases) {
-    Position pos(StartFen);
+    Position pos = position_from_fen(StartFen);
     Key before = pos.get_key();
     bool ok = true;
     std::string out = output_of([&] { ok = pos.from_fen(c.fen); });
@@ -235,7 +297,7 @@ TEST_F(PositionTest, RefusesPositionsTheSearchCannotHandle) {
       "k6R/8/8/8/8/8/8/K7 w - - 0 1",                // black, not to move, in check
   };
   for (const char* fen : fens) {
-    Position pos("4k3/8/8/8/8/8/8/4K2R w K - 0 1");
+    Position pos = position_from_fen("4k3/8/8/8/8/8/8/4K2R w K - 0 1");
     std::string before = pos.to_fen();
     bool ok = true;
     std::string out = output_of([&] { ok = pos.from_fen(fen); });
@@ -273,14 +335,14 @@ TEST_F(PositionTest, DropsCastlingRightsTheBoardContradicts) {
       {"r3k2r/8/8/8/8/8/8/r3K2R w KQkq - 0 1", "r3k2r/8/8/8/8/8/8/r3K2R w Kkq -"},  // enemy rook
   };
   for (const Case& c : cases) {
-    Position pos(c.fen);
+    Position pos = position_from_fen(c.fen);
     EXPECT_EQ(pos.to_fen(), c.expected) << c.fen;
     EXPECT_EQ(deep_check(pos), 0) << c.fen;
   }
 
   // Castling with a dropped right is never generated, so no piece that is
   // not there is ever moved.
-  Position pos("r3k3/8/8/8/8/8/8/4K2R b KQkq - 0 1");
+  Position pos = position_from_fen("r3k3/8/8/8/8/8/8/4K2R b KQkq - 0 1");
   EXPECT_EQ(move_from_string(pos, "e8c8"), make_castle_move(SQ_E8, SQ_A8));
   EXPECT_FALSE(move_is_legal(pos, make_castle_move(SQ_E8, SQ_H8)));
 }
@@ -289,7 +351,7 @@ TEST_F(PositionTest, DropsCastlingRightsTheBoardContradicts) {
 // The board print
 
 TEST_F(PositionTest, PrintShowsBoardFenAndKey) {
-  Position pos(StartFen);
+  Position pos = position_from_fen(StartFen);
   std::string out = output_of([&] { pos.print(); });
 
   const std::string sep = "+---+---+---+---+---+---+---+---+\n";
@@ -304,7 +366,7 @@ TEST_F(PositionTest, PrintShowsBoardFenAndKey) {
 }
 
 TEST_F(PositionTest, PrintShowsTheMoveInAlgebraicNotation) {
-  Position pos(StartFen);
+  Position pos = position_from_fen(StartFen);
   std::string out = output_of([&] { pos.print(legal_move(pos, "g1f3")); });
   EXPECT_EQ(out.substr(0, 14), "\nMove is: Nf3\n");
 
@@ -318,7 +380,7 @@ TEST_F(PositionTest, PrintShowsTheMoveInAlgebraicNotation) {
 // Copying, flipping, saving the state, history
 
 TEST_F(PositionTest, CopyIsIndependentAndKeepsHistory) {
-  Position pos(StartFen);
+  Position pos = position_from_fen(StartFen);
   std::deque<StateInfo> states;
   play(pos, states, {"g1f3", "g8f6", "f3g1", "f6g8", "g1f3"});
 
@@ -341,7 +403,7 @@ TEST_F(PositionTest, CopyIsIndependentAndKeepsHistory) {
 }
 
 TEST_F(PositionTest, SaveStateDropsTheChain) {
-  Position pos(StartFen);
+  Position pos = position_from_fen(StartFen);
   StateInfo one;
   // The front end replays a move list with a single record.
   pos.do_move(legal_move(pos, "e2e4"), one);
@@ -354,12 +416,12 @@ TEST_F(PositionTest, SaveStateDropsTheChain) {
 }
 
 TEST_F(PositionTest, FlippedCopyMirrorsColours) {
-  Position pos("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1");
+  Position pos = position_from_fen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1");
   Position flipped;
   flipped.flipped_copy(pos);
   EXPECT_EQ(flipped.to_fen(), "rnbqkbnr/pppp1ppp/8/4p3/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
 
-  Position partial("4k2r/8/8/3pP3/8/8/8/R3K3 w Qk d6 0 1");
+  Position partial = position_from_fen("4k2r/8/8/3pP3/8/8/8/R3K3 w Qk d6 0 1");
   flipped.flipped_copy(partial);
   EXPECT_EQ(flipped.to_fen(), "r3k3/8/8/8/3Pp3/8/8/4K2R b Kq d3");
   EXPECT_EQ(deep_check(flipped), 0);
@@ -373,7 +435,7 @@ TEST_F(PositionTest, FlippedCopyMirrorsColours) {
 }
 
 TEST_F(PositionTest, HistoryNeverOverflows) {
-  Position pos(StartFen);
+  Position pos = position_from_fen(StartFen);
   StateInfo one;
   const char* const cycle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
   for (int i = 0; i < 400; i++) {
@@ -400,7 +462,7 @@ TEST_F(PositionTest, HistoryNeverOverflows) {
 // resetting the game ply): once compaction has run, every later repetition
 // verdict is the one the full history gives.
 TEST_F(PositionTest, CompactingKeepsRepetitionsOfRecentMoves) {
-  Position full(StartFen), compacted(StartFen);
+  Position full = position_from_fen(StartFen), compacted = position_from_fen(StartFen);
   std::deque<StateInfo> fullStates, compactedStates;
   const char* const cycle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
   const char* const pawns[] = {"a2a3", "a7a6", "h2h3", "h7h6", "b2b3", "b7b6"};
@@ -486,7 +548,7 @@ TEST_F(PositionTest, RandomnessPerturbsTheTablesSymmetrically) {
 }
 
 TEST_F(PositionTest, ValuesCarryTheTempo) {
-  Position pos(StartFen);
+  Position pos = position_from_fen(StartFen);
   EXPECT_EQ(pos.mg_value(), 24);
   EXPECT_EQ(pos.eg_value(), 11);
   EXPECT_EQ(pos.non_pawn_material(WHITE), 2 * (817 + 836 + 1270) + 2521);
@@ -497,30 +559,30 @@ TEST_F(PositionTest, ValuesCarryTheTempo) {
   EXPECT_EQ(pos.mg_value(), MgPST[KNIGHT][SQ_F3] - MgPST[KNIGHT][SQ_G1] - 24);
   EXPECT_EQ(pos.eg_value(), EgPST[KNIGHT][SQ_F3] - EgPST[KNIGHT][SQ_G1] - 11);
 
-  EXPECT_EQ(Position("4k3/8/8/8/8/8/8/4K3 w - - 0 1").game_phase(), PHASE_ENDGAME);
+  EXPECT_EQ(position_from_fen("4k3/8/8/8/8/8/8/4K3 w - - 0 1").game_phase(), PHASE_ENDGAME);
   // Two rooks and two knights in all: (4174 - 3998) * 128 / 11583.
-  EXPECT_EQ(Position("1n2k2r/8/8/8/8/8/8/R3K1N1 w - - 0 1").game_phase(), Phase(1));
+  EXPECT_EQ(position_from_fen("1n2k2r/8/8/8/8/8/8/R3K1N1 w - - 0 1").game_phase(), Phase(1));
 }
 
 TEST_F(PositionTest, DoubleStepSetsEnPassantOnlyWhereAPawnCanTake) {
-  Position pos(StartFen);
+  Position pos = position_from_fen(StartFen);
   std::deque<StateInfo> states;
   play(pos, states, {"e2e4"});
   EXPECT_EQ(pos.ep_square(), SQ_NONE);
   EXPECT_EQ(pos.get_key(), pos.compute_key());
 
-  Position beside("4k3/8/8/8/3p4/8/4P3/4K3 w - - 0 1");
+  Position beside = position_from_fen("4k3/8/8/8/3p4/8/4P3/4K3 w - - 0 1");
   play(beside, states, {"e2e4"});
   EXPECT_EQ(beside.ep_square(), SQ_E3);
   EXPECT_EQ(beside.get_key(),
-            Position("4k3/8/8/8/3pP3/8/8/4K3 b - - 0 1").get_key() ^ Position::zobEp[SQ_E3]);
+            position_from_fen("4k3/8/8/8/3pP3/8/8/4K3 b - - 0 1").get_key() ^ Position::zobEp[SQ_E3]);
   play(beside, states, {"d4e3"});
   EXPECT_EQ(beside.to_fen(), "4k3/8/8/8/8/4p3/8/4K3 w - -");
   EXPECT_EQ(deep_check(beside), 0);
 }
 
 TEST_F(PositionTest, CastlingResetsTheFiftyMoveCounter) {
-  Position pos("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
+  Position pos = position_from_fen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
   std::deque<StateInfo> states;
   play(pos, states, {"a1b1", "a8b8"});
   EXPECT_EQ(pos.rule_50_counter(), 2);
@@ -530,7 +592,7 @@ TEST_F(PositionTest, CastlingResetsTheFiftyMoveCounter) {
 }
 
 TEST_F(PositionTest, PromotionUpdatesMaterial) {
-  Position pos("4k3/1P6/8/8/8/8/8/4K3 w - - 0 1");
+  Position pos = position_from_fen("4k3/1P6/8/8/8/8/8/4K3 w - - 0 1");
   Key material = pos.get_material_key();
   Value npm = pos.non_pawn_material(WHITE);
   std::deque<StateInfo> states;
@@ -538,7 +600,7 @@ TEST_F(PositionTest, PromotionUpdatesMaterial) {
   EXPECT_EQ(pos.non_pawn_material(WHITE), npm + 817);
   EXPECT_EQ(pos.get_material_key(),
             material ^ Position::zobMaterial[WHITE][PAWN][1] ^ Position::zobMaterial[WHITE][KNIGHT][1]);
-  EXPECT_EQ(pos.get_material_key(), Position("1N2k3/8/8/8/8/8/8/4K3 b - - 0 1").get_material_key());
+  EXPECT_EQ(pos.get_material_key(), position_from_fen("1N2k3/8/8/8/8/8/8/4K3 b - - 0 1").get_material_key());
   EXPECT_EQ(deep_check(pos), 0);
 }
 
@@ -594,7 +656,7 @@ int check_every_move(Position& pos, bool standardCastling) {
       // The text form of the position gives the same keys and values
       // (written with KQkq, it can name Chess960 rooks only in that game).
       if (standardCastling) {
-        Position reread(pos.to_fen());
+        Position reread = position_from_fen(pos.to_fen());
         EXPECT_EQ(reread.get_key(), pos.get_key()) << pos.to_fen();
         EXPECT_EQ(reread.get_material_key(), pos.get_material_key());
         EXPECT_EQ(reread.mg_value(), pos.mg_value());
@@ -630,7 +692,7 @@ TEST_F(PositionTest, MakeUnmakeRestoresEveryFieldOverRandomPlayouts) {
     std::string castling = std::string(fen).substr(std::string(fen).find(' ') + 3);
     bool standard = castling.find_first_of("ABCDEFGHabcdefgh") > castling.find(' ');
     for (int game = 0; game < 6; game++) {
-      Position pos(fen);
+      Position pos = position_from_fen(fen);
       std::deque<StateInfo> states;
       std::vector<Move> played;
       for (int ply = 0; ply < 60; ply++) {
@@ -644,7 +706,7 @@ TEST_F(PositionTest, MakeUnmakeRestoresEveryFieldOverRandomPlayouts) {
         played.push_back(m);
       }
       // Unwinding the whole game gives the start back.
-      Key key = Position(fen).get_key();
+      Key key = position_from_fen(fen).get_key();
       while (!played.empty()) {
         pos.undo_move(played.back());
         played.pop_back();

@@ -67,17 +67,17 @@ const SanCase SanCases[] = {
 
 TEST_F(SanTest, MoveToSan) {
   for (const SanCase& c : SanCases) {
-    Position pos(c.fen);
+    Position pos = position_from_fen(c.fen);
     EXPECT_EQ(move_to_san(pos, coord(pos, c.move)), c.san) << c.fen << " " << c.move;
   }
-  Position pos(StartFen);
+  Position pos = position_from_fen(StartFen);
   EXPECT_EQ(move_to_san(pos, MOVE_NONE), "(none)");
   EXPECT_EQ(move_to_san(pos, MOVE_NULL), "(null)");
 }
 
 TEST_F(SanTest, MoveFromSanReadsBackEveryCase) {
   for (const SanCase& c : SanCases) {
-    Position pos(c.fen);
+    Position pos = position_from_fen(c.fen);
     EXPECT_EQ(move_from_san(pos, c.san), coord(pos, c.move)) << c.fen << " " << c.san;
   }
 }
@@ -145,7 +145,7 @@ const FromSanCase FromSanCases[] = {
 
 TEST_F(SanTest, MoveFromSan) {
   for (const FromSanCase& c : FromSanCases) {
-    Position pos(c.fen);
+    Position pos = position_from_fen(c.fen);
     Move expected = c.move ? coord(pos, c.move) : MOVE_NONE;
     EXPECT_EQ(move_from_san(pos, c.text), expected) << c.fen << " \"" << c.text << "\"";
   }
@@ -168,7 +168,7 @@ std::vector<Move> ruy_lopez(const Position& start) {
 }
 
 TEST_F(SanTest, LineToSanBreaksLinesAfterTheWidthLeft) {
-  Position pos(StartFen);
+  Position pos = position_from_fen(StartFen);
   std::vector<Move> line = ruy_lopez(pos);
   const std::string first =
       "e4 e5 Nf3 Nc6 Bb5 a6 Ba4 Nf6 O-O Be7 Re1 b5 Bb3 ";  // 48 columns; d6 would reach 51
@@ -190,7 +190,7 @@ TEST_F(SanTest, LineToSanBreaksLinesAfterTheWidthLeft) {
 }
 
 TEST_F(SanTest, PrettyPvFields) {
-  Position pos(StartFen);
+  Position pos = position_from_fen(StartFen);
   Move pv[] = {coord(pos, "e2e4"), make_move(SQ_E7, SQ_E5), MOVE_NONE};
   const std::string moves = "e4 e5 ";
 

@@ -65,42 +65,42 @@ TEST_F(QueryTest, ExchangeValues) {
       {"4k3/8/3p4/8/3N4/8/8/4K3 w - - 0 1", "d4e5", -817},
   };
   for (const Case& c : cases) {
-    Position pos(c.fen);
+    Position pos = position_from_fen(c.fen);
     Move m = move_from_string(pos, c.move);
     EXPECT_EQ(pos.see(m), c.expected) << c.move << " in " << c.fen;
   }
 }
 
 TEST_F(QueryTest, ExchangeFromTheCheapestAttacker) {
-  Position pos("4k3/8/8/3n4/4P3/2N5/8/4K3 w - - 0 1");
+  Position pos = position_from_fen("4k3/8/8/3n4/4P3/2N5/8/4K3 w - - 0 1");
   EXPECT_EQ(pos.see(SQ_D5), 817);  // the pawn takes
   EXPECT_EQ(pos.see(SQ_H5), 0);    // nobody attacks h5
   // An empty square: the side to move goes first, and loses nothing.
   EXPECT_EQ(pos.see(SQ_B5), 0);
-  Position lost("4k3/8/8/8/4p3/8/1N6/4K3 w - - 0 1");
+  Position lost = position_from_fen("4k3/8/8/8/4p3/8/1N6/4K3 w - - 0 1");
   EXPECT_EQ(lost.see(SQ_D3), -817);
-  Position defended("4k3/2p5/3n4/4P3/8/8/8/4K3 w - - 0 1");
+  Position defended = position_from_fen("4k3/2p5/3n4/4P3/8/8/8/4K3 w - - 0 1");
   EXPECT_EQ(defended.see(SQ_D6), 817 - 198);
 }
 
 TEST_F(QueryTest, SignOfExchange) {
   // Equal or better victims answer 1 at once, even for an even trade.
-  Position even("4k3/8/2p5/3p4/4P3/8/8/4K3 w - - 0 1");
+  Position even = position_from_fen("4k3/8/2p5/3p4/4P3/8/8/4K3 w - - 0 1");
   Move exd5 = find_legal(even, "e4d5");
   EXPECT_EQ(even.see(exd5), 0);
   EXPECT_EQ(even.see_sign(exd5), 1);
 
   // A bishop is worth more than a knight here, so bishop takes knight is
   // evaluated: a defended knight costs the bishop.
-  Position bxn("4k3/2p5/3n4/8/8/8/7B/4K3 w - - 0 1");
+  Position bxn = position_from_fen("4k3/2p5/3n4/8/8/8/7B/4K3 w - - 0 1");
   Move bishopTakes = find_legal(bxn, "h2d6");
   EXPECT_EQ(bxn.see_sign(bishopTakes), bxn.see(bishopTakes));
   EXPECT_LT(bxn.see_sign(bishopTakes), 0);
 
   // A king capture is always evaluated.
-  Position kxp("4k3/8/8/8/1p6/2p5/3K4/8 w - - 0 1");
+  Position kxp = position_from_fen("4k3/8/8/8/1p6/2p5/3K4/8 w - - 0 1");
   EXPECT_LT(kxp.see_sign(move_from_string(kxp, "d2c3")), 0);
-  Position free("4k3/8/8/8/8/2p5/3K4/8 w - - 0 1");
+  Position free = position_from_fen("4k3/8/8/8/8/2p5/3K4/8 w - - 0 1");
   EXPECT_EQ(free.see_sign(find_legal(free, "d2c3")), 198);
 }
 
@@ -117,11 +117,11 @@ TEST_F(QueryTest, DrawByMaterial) {
       {"4k3/8/8/8/8/8/8/3RK3 w - - 0 1", false},  {"4k3/8/8/8/8/8/3P4/4K3 w - - 0 1", false},
       {"4kb2/8/8/8/8/8/8/3BK3 w - - 0 1", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(Position(c.fen).is_draw(), c.draw) << c.fen;
+  for (const Case& c : cases) EXPECT_EQ(position_from_fen(c.fen).is_draw(), c.draw) << c.fen;
 }
 
 TEST_F(QueryTest, RepetitionComparesPositionsTwoOrMorePliesBack) {
-  Position pos("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  Position pos = position_from_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
   std::deque<StateInfo> states;
   play(pos, states, {"g1f3", "g8f6", "f3g1", "f6g8"});
   EXPECT_EQ(pos.rule_50_counter(), 4);
@@ -163,11 +163,11 @@ bool walk_to_fifty_moves(Position& pos, std::deque<StateInfo>& states, bool last
 TEST_F(QueryTest, FiftyMoveRule) {
   const char* const fen = "r3k3/8/8/3n4/8/3N4/8/R3K3 w - - 0 1";
   for (bool check : {true, false}) {
-    Position pos(fen);
+    Position pos = position_from_fen(fen);
     std::deque<StateInfo> states;
     unsigned seed = 1;
     while (!walk_to_fifty_moves(pos, states, check, seed) && seed < 50) {
-      pos = Position(fen);
+      pos = position_from_fen(fen);
       states.clear();
       seed++;
     }
@@ -209,17 +209,17 @@ TEST_F(QueryTest, LegalityOfPseudoLegalMoves) {
       {"4k3/8/8/8/8/8/r7/4K3 w - - 0 1", make_move(SQ_E1, SQ_E2), false},
   };
   for (const Case& c : cases) {
-    Position pos(c.fen);
+    Position pos = position_from_fen(c.fen);
     EXPECT_EQ(pos.pl_move_is_legal(c.move), c.legal) << move_to_string(c.move) << " in " << c.fen;
   }
 }
 
 TEST_F(QueryTest, PinsAndDiscoveredCheckCandidates) {
-  Position pos("4k3/8/8/b7/8/8/3P4/4K3 w - - 0 1");
+  Position pos = position_from_fen("4k3/8/8/b7/8/8/3P4/4K3 w - - 0 1");
   EXPECT_EQ(pos.pinned_pieces(WHITE), SetMaskBB[SQ_D2]);
   EXPECT_EQ(pos.discovered_check_candidates(BLACK), EmptyBoardBB);
 
-  Position dc("4k3/8/8/8/4N3/8/8/4R1K1 w - - 0 1");
+  Position dc = position_from_fen("4k3/8/8/8/4N3/8/8/4R1K1 w - - 0 1");
   EXPECT_EQ(dc.discovered_check_candidates(WHITE), SetMaskBB[SQ_E4]);
   EXPECT_EQ(dc.pinned_pieces(BLACK), EmptyBoardBB);
   EXPECT_EQ(dc.attackers_to(SQ_F2), SetMaskBB[SQ_E4] | SetMaskBB[SQ_G1]);
@@ -251,7 +251,7 @@ TEST_F(QueryTest, MovesThatGiveCheck) {
       {"8/8/8/1k1pP3/8/8/8/4K3 w - d6 0 1", "e5d6", false},
   };
   for (const Case& c : cases) {
-    Position pos(c.fen);
+    Position pos = position_from_fen(c.fen);
     Move m = find_legal(pos, c.move);
     ASSERT_NE(m, MOVE_NONE) << c.move << " in " << c.fen;
     EXPECT_EQ(pos.move_is_check(m), c.check) << c.move << " in " << c.fen;
@@ -262,11 +262,11 @@ TEST_F(QueryTest, MovesThatGiveCheck) {
 }
 
 TEST_F(QueryTest, MoveAttacksSquare) {
-  Position direct("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+  Position direct = position_from_fen("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
   EXPECT_TRUE(direct.move_attacks_square(make_move(SQ_A1, SQ_A8), SQ_E8));
-  Position uncovered("4k3/8/8/8/8/8/4N3/4R1K1 w - - 0 1");
+  Position uncovered = position_from_fen("4k3/8/8/8/8/8/4N3/4R1K1 w - - 0 1");
   EXPECT_TRUE(uncovered.move_attacks_square(make_move(SQ_E2, SQ_C3), SQ_E8));
-  Position none("4k3/8/8/8/8/8/8/4K1N1 w - - 0 1");
+  Position none = position_from_fen("4k3/8/8/8/8/8/8/4K1N1 w - - 0 1");
   EXPECT_FALSE(none.move_attacks_square(make_move(SQ_G1, SQ_F3), SQ_E8));
 }
 
@@ -274,22 +274,22 @@ TEST_F(QueryTest, MoveAttacksSquare) {
 // Mate and mate threats
 
 TEST_F(QueryTest, MateAndMateThreats) {
-  EXPECT_TRUE(Position("R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1").is_mate());
-  EXPECT_FALSE(Position("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1").is_mate());  // stalemate
-  EXPECT_FALSE(Position("6k1/5ppp/8/8/8/8/8/R5K1 b - - 0 1").is_mate());
+  EXPECT_TRUE(position_from_fen("R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1").is_mate());
+  EXPECT_FALSE(position_from_fen("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1").is_mate());  // stalemate
+  EXPECT_FALSE(position_from_fen("6k1/5ppp/8/8/8/8/8/R5K1 b - - 0 1").is_mate());
 
   // White threatens Ra8 mate, whoever is to move; Black threatens nothing.
-  Position threat("6k1/5ppp/8/8/8/8/8/R5K1 b - - 0 1");
+  Position threat = position_from_fen("6k1/5ppp/8/8/8/8/8/R5K1 b - - 0 1");
   std::string fen = threat.to_fen();
   Key key = threat.get_key();
   EXPECT_TRUE(threat.has_mate_threat(WHITE));
   EXPECT_FALSE(threat.has_mate_threat(BLACK));
-  EXPECT_TRUE(Position("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1").has_mate_threat(WHITE));
+  EXPECT_TRUE(position_from_fen("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1").has_mate_threat(WHITE));
   EXPECT_EQ(threat.to_fen(), fen);
   EXPECT_EQ(threat.get_key(), key);
 
   // Never while the side to move is in check.
-  Position inCheck("6k1/5ppp/8/8/8/8/5PPP/r5K1 w - - 0 1");
+  Position inCheck = position_from_fen("6k1/5ppp/8/8/8/8/5PPP/r5K1 w - - 0 1");
   EXPECT_TRUE(inCheck.is_mate());
   EXPECT_FALSE(inCheck.has_mate_threat(WHITE));
   EXPECT_FALSE(inCheck.has_mate_threat(BLACK));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "application.h"
+#include "engine_setup.h"
 #include "position.h"
 #include "ucioption.h"
 
@@ -19,7 +20,7 @@ class UciTest : public ::testing::Test {
 };
 
 GoLimits parse(const std::string& words, const std::string& fen = StartPosition) {
-  Position pos(fen);
+  Position pos = position_from_fen(fen);
   std::istringstream uip(words);
   return parse_go(uip, pos);
 }
@@ -158,7 +159,7 @@ TEST_F(UciTest, NewGamePressesClearHashAndResetsThePosition) {
   testing::internal::CaptureStdout();
   EXPECT_TRUE(handle_command("ucinewgame"));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  EXPECT_EQ(RootPosition.to_fen(), Position(StartPosition).to_fen());
+  EXPECT_EQ(RootPosition.to_fen(), position_from_fen(StartPosition).to_fen());
   EXPECT_TRUE(button_was_pressed("Clear Hash"));
   EXPECT_FALSE(handle_command("quit"));
   EXPECT_FALSE(handle_command("  quit now"));
