@@ -1,13 +1,15 @@
 #include "application.h"
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <iomanip>
+#include <iostream>
 #include <sstream>
 
 #include "bitboard.h"
 #include "direction.h"
 #include "mersenne.h"
-#include "misc.h"
 #include "position.h"
 #include "ucioption.h"
 
@@ -53,19 +55,33 @@ Application::Application() {
 
   // Hash keys are the same in every run; later draws (book choice, the
   // "Randomness" noise of "ucinewgame") should not be.
-  int n = std::abs(get_system_time() % ClockDiscardRange);
+  int n = int(uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) % ClockDiscardRange);
   for (int i = 0; i < n; i++) genrand_int32();
 }
 
-// The teardown: search threads stop before the tables they use go.
-Application::~Application() {
-  // stop_threads();
-  // quit_eval();
-}
+Application::~Application() { teardown(); }
+
+// The teardown, run by the destructor at a normal end of the process (from
+// main or "quit", with no search running). Search threads stop and are
+// joined before the tables they read go. The steps join here as their
+// modules land:
+//   stop_threads();   the search threads: stop, wake and join them all
+//   quit_eval();      the evaluation: free the material and pawn tables
+void Application::teardown() {}
 
 void Application::initialize() { static Application app; }
 
-void Application::exit_with_failure() { std::exit(EXIT_FAILURE); }
+// Ending without the teardown and without static destructors: a failure may
+// come while search threads run (or from one of them), and a destructor run
+// under a running thread would free what it reads; stopping the threads from
+// here could wait for the caller itself. The system reclaims memory and
+// threads; only the buffered output needs a flush.
+void Application::exit_with_failure() {
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+  std::_Exit(EXIT_FAILURE);
+}
 
 std::string engine_name() {
   if (!EngineVersion.empty()) return AppName + " " + EngineVersion + cpu64;

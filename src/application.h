@@ -1,6 +1,7 @@
 // The one Application object: its construction is the engine's start-up (every
-// precomputed table and service, in a fixed order), its destruction at process
-// exit the teardown. Also the engine's identity and the command line.
+// precomputed table and service, in a fixed order), its destruction at a
+// normal process exit the teardown (teardown()). Also the engine's identity
+// and the command line.
 #ifndef TARNWICK_APPLICATION_H
 #define TARNWICK_APPLICATION_H
 
@@ -10,8 +11,11 @@ class Application {
  public:
   // The first call runs the start-up; later calls do nothing.
   static void initialize();
-  // Ends the process with status 1 through the normal exit path, so the
-  // teardown still runs. Callers print their message on standard error first.
+  // Ends the process with status 1 at once: the standard streams are
+  // flushed, but neither the teardown nor any static destructor runs, so
+  // search threads that still run never meet a destroyed table, and any
+  // thread (a search thread too) may call it. Callers print their message on
+  // standard error first.
   [[noreturn]] static void exit_with_failure();
 
   Application(const Application&) = delete;
@@ -20,6 +24,7 @@ class Application {
  private:
   Application();
   ~Application();
+  static void teardown();
 };
 
 // Whether evaluation may use a hardware population count: never, in both

@@ -6,12 +6,16 @@
 // one shared instance, cleared at the start of every search and updated by
 // all search threads without a lock: every cell is an atomic int used with
 // relaxed plain loads and stores, so concurrent updates may lose an increment
-// (that only blurs the statistics) but never tear a value. The notation
-// module keeps a second, always-empty instance to drive its move pickers.
+// (that only blurs the statistics) but never tear a value. A cell's two
+// counts are halved together when one reaches HistoryCountMax, keeping their
+// ratio, and the pruning test multiplies in 64 bits, so nothing overflows in
+// a search of any length. The notation module keeps a second, always-empty
+// instance to drive its move pickers.
 #ifndef TARNWICK_HISTORY_H
 #define TARNWICK_HISTORY_H
 
 #include <atomic>
+#include <cstdint>
 
 #include "depth.h"
 #include "piece.h"
@@ -20,6 +24,8 @@
 // A history score at or above this ages the whole table; also the move
 // picker's bonus for captures that do not lose material when in check.
 const int HistoryMax = 50000;
+// A success or failure count at or above this halves both counts of its cell.
+const int HistoryCountMax = 1 << 20;
 
 class History {
  public:
@@ -32,12 +38,12 @@ class History {
   // Credits a cutoff by a quiet move of piece p to square to at depth d.
   void success(Piece p, Square to, Depth d);
   // Debits a quiet move of piece p to square to that did not cut off.
-  void failure(Piece p, Square to) { bump(failureCount[p][to]); }
+  void failure(Piece p, Square to);
   // The ordering score of a quiet move of piece p to square to.
   int move_ordering_score(Piece p, Square to) const { return history[p][to].load(std::memory_order_relaxed); }
   // Whether such a move has failed often enough to be pruned at depth d.
   bool ok_to_prune(Piece p, Square to, Depth d) const {
-    return int(d) * successCount[p][to].load(std::memory_order_relaxed) <
+    return int64_t(d) * successCount[p][to].load(std::memory_order_relaxed) <
            failureCount[p][to].load(std::memory_order_relaxed);
   }
 
@@ -48,6 +54,8 @@ class History {
   static void bump(std::atomic<int>& cell, int amount = 1) {
     cell.store(cell.load(std::memory_order_relaxed) + amount, std::memory_order_relaxed);
   }
+  // Halves both counts of the cell once one of them has reached the limit.
+  void age_counts(Piece p, Square to);
 
   std::atomic<int> history[16][64];
   std::atomic<int> successCount[16][64];

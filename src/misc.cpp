@@ -10,25 +10,32 @@
 
 namespace {
 
-uint64_t dbg_cnt0 = 0;
-uint64_t dbg_cnt1 = 0;
+std::atomic<uint64_t> dbg_cnt0{0};
+std::atomic<uint64_t> dbg_cnt1{0};
+
+void add(std::atomic<uint64_t>& counter, uint64_t v) { counter.fetch_add(v, std::memory_order_relaxed); }
+
+// The clock reading that get_system_time() counts from, taken when the
+// program starts.
+int64_t monotonic_ms() {
+  // A monotonic clock: a wall clock that jumps (time zone, network time)
+  // would cut a search short or run a clock out.
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return int64_t(ts.tv_sec) * 1000 + int64_t(ts.tv_nsec) / 1000000;
+}
+
+const int64_t ClockBase = monotonic_ms();
 
 // Descriptor-set bound handed to select: standard input is descriptor 0.
 const int PollDescriptorBound = 16;
 
 }  // namespace
 
-bool dbg_show_hit_rate = false;
-bool dbg_show_mean = false;
+std::atomic<bool> dbg_show_hit_rate{false};
+std::atomic<bool> dbg_show_mean{false};
 
-int get_system_time() {
-  // A monotonic clock: a wall clock that jumps (time zone, network time)
-  // would cut a search short or run a clock out.
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  uint64_t ms = uint64_t(ts.tv_sec) * 1000 + uint64_t(ts.tv_nsec) / 1000000;
-  return int(uint32_t(ms));  // wraps; callers use differences only
-}
+int64_t get_system_time() { return monotonic_ms() - ClockBase; }
 
 int cpu_count_from(long reported) { return reported < 1 ? 1 : reported > 8 ? 8 : int(reported); }
 
@@ -44,9 +51,9 @@ int Bioskey() {
 }
 
 void dbg_hit_on(bool b) {
-  dbg_cnt0++;
-  dbg_show_hit_rate = true;
-  if (b) dbg_cnt1++;
+  add(dbg_cnt0, 1);
+  dbg_show_hit_rate.store(true, std::memory_order_relaxed);
+  if (b) add(dbg_cnt1, 1);
 }
 
 void dbg_hit_on_c(bool c, bool b) {
@@ -54,31 +61,33 @@ void dbg_hit_on_c(bool c, bool b) {
 }
 
 void dbg_before() {
-  dbg_cnt0++;
-  dbg_show_hit_rate = true;
+  add(dbg_cnt0, 1);
+  dbg_show_hit_rate.store(true, std::memory_order_relaxed);
 }
 
 void dbg_after() {
-  dbg_cnt1++;
-  dbg_show_hit_rate = true;
+  add(dbg_cnt1, 1);
+  dbg_show_hit_rate.store(true, std::memory_order_relaxed);
 }
 
 void dbg_mean_of(int v) {
-  dbg_cnt0++;
-  dbg_cnt1 += uint64_t(int64_t(v));
-  dbg_show_mean = true;
+  add(dbg_cnt0, 1);
+  add(dbg_cnt1, uint64_t(int64_t(v)));
+  dbg_show_mean.store(true, std::memory_order_relaxed);
 }
 
 void dbg_print_hit_rate(std::ostream& os) {
+  uint64_t total = dbg_cnt0.load(std::memory_order_relaxed), hits = dbg_cnt1.load(std::memory_order_relaxed);
   std::ostringstream ss;
-  ss << "Total " << dbg_cnt0 << " Hit " << dbg_cnt1 << " hit rate (%) "
-     << (100 * dbg_cnt1) / (dbg_cnt0 ? dbg_cnt0 : 1) << "\n";
+  ss << "Total " << total << " Hit " << hits << " hit rate (%) " << (100 * hits) / (total ? total : 1)
+     << "\n";
   os << ss.str() << std::flush;
 }
 
 void dbg_print_mean(std::ostream& os) {
+  uint64_t total = dbg_cnt0.load(std::memory_order_relaxed), sum = dbg_cnt1.load(std::memory_order_relaxed);
   std::ostringstream ss;
-  ss << "Total " << dbg_cnt0 << " Mean " << float(double(dbg_cnt1) / double(dbg_cnt0 ? dbg_cnt0 : 1)) << "\n";
+  ss << "Total " << total << " Mean " << float(double(int64_t(sum)) / double(total ? total : 1)) << "\n";
   os << ss.str() << std::flush;
 }
 

@@ -1,15 +1,18 @@
 // Operating-system services: a millisecond clock, the processor count, a
 // non-blocking test for pending input, and debugging counters with their
-// report lines. The counters are process-wide and unsynchronised: count from
-// one thread at a time.
+// report lines. The counters are process-wide relaxed atomics: any thread may
+// count (a report taken while others count may mix old and new counts).
 #ifndef TARNWICK_MISC_H
 #define TARNWICK_MISC_H
 
+#include <atomic>
+#include <cstdint>
 #include <iosfwd>
 
-// Milliseconds of a monotonic clock in wrapping 32-bit arithmetic: only the
-// difference of two values means anything.
-int get_system_time();
+// Milliseconds of a monotonic clock since the process started: never
+// negative, and it does not wrap, so differences of two readings are plain
+// subtractions (in 64 bits; an int holds them for 24 days).
+int64_t get_system_time();
 
 // Online processors, at most 8; 1 when the system cannot tell.
 int cpu_count();
@@ -34,7 +37,7 @@ void dbg_print_mean();
 void dbg_print_mean(std::ostream& os);
 
 // Set by the counting hooks: which reports have counts to show.
-extern bool dbg_show_hit_rate;
-extern bool dbg_show_mean;
+extern std::atomic<bool> dbg_show_hit_rate;
+extern std::atomic<bool> dbg_show_mean;
 
 #endif

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
 #include <vector>
 
 namespace {
@@ -41,6 +44,21 @@ TEST(ApplicationTest, EngineName) {
   EXPECT_EQ(date_derived_engine_name("Dec 25 2024"), "Velmora  241225" + suffix);
   EXPECT_EQ(date_derived_engine_name("Jan 10 2000"), "Velmora  000110" + suffix);
   EXPECT_FALSE(CpuHasPOPCNT);
+}
+
+// A failure while other threads run: no static destructor and no exit
+// handler may run under them, so none runs at all; buffered output still
+// goes out.
+TEST(ApplicationDeathTest, ExitWithFailureRunsNoDestructors) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::atexit([] { std::fputs("exit handlers ran\n", stderr); });
+        std::fputs("buffered ", stderr);
+        std::cout << "out";  // fully buffered when not a terminal
+        Application::exit_with_failure();
+      },
+      testing::ExitedWithCode(1), "^buffered $");
 }
 
 }  // namespace

@@ -85,9 +85,10 @@ TEST(History, ClearZeroesAllTables) {
   EXPECT_FALSE(h->ok_to_prune(WK, SQ_G1, Depth(2)));
 }
 
-// All search threads update one table without a lock; in the sanitizer
-// builds this shows that the cells are shared safely, and everywhere that
-// aging keeps the scores bounded and never negative.
+// All search threads update one table without a lock; under ThreadSanitizer
+// (the tsan stage of the test command) this shows that the cells are shared
+// safely, and everywhere that aging keeps the scores bounded and never
+// negative.
 TEST(History, ConcurrentUpdatesStayBounded) {
   auto h = std::make_unique<History>();
   std::vector<std::thread> threads;
@@ -109,6 +110,28 @@ TEST(History, ConcurrentUpdatesStayBounded) {
       EXPECT_GE(v, 0);
       EXPECT_LT(v, 2 * HistoryMax);
     }
+}
+
+// A move credited with millions of cutoffs at a deep depth is never pruned:
+// the counts are halved before they grow large, and the depth times the
+// successes is taken in 64 bits (in 32 bits it wraps negative past 2^31).
+TEST(History, LongSearchesDoNotOverflowTheCounts) {
+  auto h = std::make_unique<History>();
+  const int credits = 11000000;  // 11e6 * DEPTH_MAX exceeds 2^31
+  for (int i = 0; i < credits; i++) h->success(WN, SQ_F3, Depth(1));
+  EXPECT_FALSE(h->ok_to_prune(WN, SQ_F3, DEPTH_MAX));
+  EXPECT_LT(h->success_count(WN, SQ_F3), HistoryCountMax);
+  EXPECT_GT(h->success_count(WN, SQ_F3), 0);
+
+  // Failures age the same way; the ratio of the two counts survives.
+  for (int i = 0; i < 3 * HistoryCountMax; i++) {
+    h->success(WB, SQ_C4, Depth(1));
+    h->failure(WB, SQ_C4);
+    h->failure(WB, SQ_C4);
+  }
+  EXPECT_LT(h->failure_count(WB, SQ_C4), HistoryCountMax);
+  EXPECT_TRUE(h->ok_to_prune(WB, SQ_C4, Depth(1)));
+  EXPECT_FALSE(h->ok_to_prune(WB, SQ_C4, Depth(3)));
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -21,11 +23,21 @@ TEST(MiscTest, ProcessorCountIsBetweenOneAndEight) {
 }
 
 TEST(MiscTest, SystemTimeCountsMilliseconds) {
-  int t0 = get_system_time();
+  int64_t t0 = get_system_time();
   usleep(50000);
-  int elapsed = get_system_time() - t0;
+  int64_t elapsed = get_system_time() - t0;
   EXPECT_GE(elapsed, 49);
   EXPECT_LT(elapsed, 2000);
+}
+
+// The clock counts from the start of the process in 64 bits, so no reading
+// lies across a wrap (a 32-bit millisecond clock wraps every 49.7 days of
+// uptime, and the difference of two ints across it overflows).
+TEST(MiscTest, SystemTimeCountsFromTheStartOfTheProcess) {
+  static_assert(sizeof(get_system_time()) == 8, "a 64-bit clock");
+  int64_t now = get_system_time();
+  EXPECT_GE(now, 0);
+  EXPECT_LT(now, 24 * 3600 * 1000);
 }
 
 // Puts a pipe in place of standard input for the length of a test.
@@ -105,6 +117,21 @@ TEST_F(DebugCounterTest, HitRateReport) {
       testing::ExitedWithCode(0), "^Total 3 Hit 1 hit rate \\(%\\) 33\n");
   EXPECT_EXIT(report_and_exit(dbg_print_hit_rate, dbg_print_hit_rate), testing::ExitedWithCode(0),
               "^Total 0 Hit 0 hit rate \\(%\\) 0\n");
+}
+
+// Four threads count at once; no count is lost.
+TEST_F(DebugCounterTest, ThreadsCountWithoutLosingCounts) {
+  EXPECT_EXIT(
+      {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; t++)
+          threads.emplace_back([] {
+            for (int i = 0; i < 100000; i++) dbg_hit_on(i % 4 == 0);
+          });
+        for (std::thread& th : threads) th.join();
+        report_and_exit(dbg_print_hit_rate, dbg_print_hit_rate);
+      },
+      testing::ExitedWithCode(0), "^Total 400000 Hit 100000 hit rate \\(%\\) 25\n");
 }
 
 TEST_F(DebugCounterTest, MeanReport) {
