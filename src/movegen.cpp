@@ -480,7 +480,7 @@ bool move_is_legal(const Position& pos, Move m) {
 bool move_is_legal(const Position& pos, Move m, Bitboard pinned) {
   assert(pos.is_ok());
   assert(!pos.is_check());
-  assert(pinned == pos.pinned_pieces(pos.side_to_move()));
+  assert(!Position::DeepChecks || pinned == pos.pinned_pieces(pos.side_to_move()));
 
   if (move_is_castle(m) || move_is_ep(m)) return move_is_legal(pos, m);
 

@@ -161,6 +161,9 @@ void MovePicker::score_evasions() {
   }
 }
 
+// Best score first. Not stable: moves of equal score may leave generation
+// order (a stable sort would need a buffer or quadratic time), but the result
+// depends only on the list, so a search repeats itself.
 void MovePicker::sort_moves(MoveStack* first, MoveStack* last) {
   std::sort(first, last, [](const MoveStack& a, const MoveStack& b) { return a.score > b.score; });
 }

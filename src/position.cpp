@@ -94,7 +94,19 @@ void Position::init_zobrist() {
   for (int k = 0; k < 16; k++) zobMaterial[WHITE][KING][k] = zobMaterial[BLACK][KING][k] = 0;
 }
 
+namespace {
+
+// Stores v unless the entry already holds it: rebuilding the tables without
+// noise ("Randomness" 0) then writes nothing at all.
+void set_entry(Value& entry, Value v) {
+  if (entry != v) entry = v;
+}
+
+}  // namespace
+
 // Builds the per-piece tables from the base tables, with "Randomness" noise.
+// Command-loop state: called at start-up and by "ucinewgame", never while a
+// search runs; an entry is written only where its value changes.
 void Position::init_piece_square_tables() {
   int r = get_option_value_int_in_range("Randomness");
 
@@ -102,15 +114,15 @@ void Position::init_piece_square_tables() {
     for (PieceType pt = PAWN; pt <= KING; pt++) {
       int noise = 0;
       if (r > 0) noise = int(genrand_int32() % uint32_t(2 * r)) - r;
-      MgPieceSquareTable[pt][s] = Value(MgPST[pt][s] + noise);
-      EgPieceSquareTable[pt][s] = Value(EgPST[pt][s] + noise);
+      set_entry(MgPieceSquareTable[pt][s], Value(MgPST[pt][s] + noise));
+      set_entry(EgPieceSquareTable[pt][s], Value(EgPST[pt][s] + noise));
     }
 
   for (int s = 0; s < 64; s++)
     for (PieceType pt = PAWN; pt <= KING; pt++) {
       Piece b = piece_of_color_and_type(BLACK, pt);
-      MgPieceSquareTable[b][s] = -MgPieceSquareTable[pt][flip_square(Square(s))];
-      EgPieceSquareTable[b][s] = -EgPieceSquareTable[pt][flip_square(Square(s))];
+      set_entry(MgPieceSquareTable[b][s], -MgPieceSquareTable[pt][flip_square(Square(s))]);
+      set_entry(EgPieceSquareTable[b][s], -EgPieceSquareTable[pt][flip_square(Square(s))]);
     }
 }
 
@@ -1095,6 +1107,7 @@ void Position::undo_piece_move(Move m) {
     index[capsq] = n;
     pieceList[Them][capture][n] = capsq;
   }
+  assert(!DeepChecks || is_ok());
 }
 
 // Turns the promoted piece on `to` back into a pawn (board, bitboards,
@@ -1463,8 +1476,10 @@ bool Position::is_ok(int* failedStep, bool deep) const {
         for (int i = count; i < 16; i++)
           if (pieceList[c][pt][i] != SQ_NONE) return false;
       }
+    // A king never gives check; leaving it out keeps the test true after a
+    // pseudo-legal king move next to the other king, made to be taken back.
     if (st->checkersBB !=
-        (attackers_to(king_square(sideToMove)) & pieces_of_color(opposite_color(sideToMove))))
+        (attackers_to(king_square(sideToMove)) & pieces_of_color(opposite_color(sideToMove)) & ~pieces(KING)))
       return false;
   }
 

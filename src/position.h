@@ -27,6 +27,10 @@
 #include "square.h"
 #include "value.h"
 
+#ifndef TARNWICK_DEEP_CHECKS
+#define TARNWICK_DEEP_CHECKS 0
+#endif
+
 enum CastleRights {
   NO_CASTLES = 0,
   WHITE_OO = 1,
@@ -189,7 +193,10 @@ class Position {
 
   // Consistency check of the checked build; failedStep receives the step.
   // The deeper checks (bitboards, king count, keys and values, lists and
-  // checkers: steps 5 to 8) cost a full recomputation and run only on request.
+  // checkers: steps 5 to 8) cost a full recomputation: they run on request,
+  // and after every make and unmake in a build with TARNWICK_DEEP_CHECKS
+  // (CMake option of the same name, 64-bit configuration), which also
+  // switches on the other assertions that recompute what they check (pins).
   bool is_ok() const {
     if (DeepChecks) return is_ok(nullptr, true);
     return (sideToMove == WHITE || sideToMove == BLACK) && square_is_ok(king_square(WHITE)) &&
@@ -198,7 +205,7 @@ class Position {
            (st->epSquare == SQ_NONE || relative_rank(sideToMove, st->epSquare) == RANK_6);
   }
   bool is_ok(int* failedStep, bool deep = DeepChecks) const;
-  static const bool DeepChecks = false;
+  static const bool DeepChecks = TARNWICK_DEEP_CHECKS;
 
   static void init_zobrist();
   static void init_piece_square_tables();
