@@ -22,6 +22,7 @@ struct MoveStack {
 };
 
 // Whether castling moves print as king-takes-rook (set from "UCI_Chess960").
+// Command-loop state: changed only while no search runs (docs/ownership.md).
 extern bool Chess960;
 
 constexpr Square move_to(Move m) { return Square(int(m) & 0x3F); }

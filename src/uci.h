@@ -1,7 +1,8 @@
 // The UCI command loop: reads one command line at a time from standard input,
 // hands it to its handler and answers on standard output. The loop owns the
 // root position that "position" sets and "go" searches; it and the option
-// registry are touched by the main thread only.
+// registry are command-loop state: touched by the main thread only, and only
+// while no search runs (docs/ownership.md).
 #ifndef TARNWICK_UCI_H
 #define TARNWICK_UCI_H
 
