@@ -224,6 +224,8 @@ class Position {
   template <Piece Pc>
   __attribute__((noinline)) void do_piece_move(Move m, StateInfo& newSt, Bitboard dcCandidates);
   void do_castle_move(Move m, StateInfo& newSt);
+  static void castling_destinations(Color us, Square kfrom, Square rfrom, Square* kto, Square* rto);
+  void move_castling_pieces(Color us, Square kfrom, Square rfrom, Square kto, Square rto);
   void undo_castle_move(Move m);
   template <Piece Pc>
   __attribute__((noinline)) void undo_piece_move(Move m);
