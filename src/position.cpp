@@ -138,6 +138,7 @@ void Position::init_piece_square_tables() {
 
 Position::Position(const Position& pos) { copy(pos); }
 
+// Takes over pos, its current record becoming this position's start record.
 void Position::copy(const Position& pos) {
   if (&pos == this) return;
   std::memcpy(board, pos.board, sizeof(board));
@@ -158,6 +159,7 @@ void Position::copy(const Position& pos) {
   st->previous = nullptr;
 }
 
+// The empty board: no pieces, White to move, standard castling files.
 void Position::clear() {
   std::memset(&startState, 0, sizeof(startState));
   startState.epSquare = SQ_NONE;
@@ -184,6 +186,7 @@ void Position::clear() {
   init_castle_rights_mask();
 }
 
+// Puts p on the empty square s: board, bitboards, count and list.
 void Position::put_piece(Piece p, Square s) {
   Color c = color_of_piece(p);
   PieceType pt = type_of_piece(p);
@@ -199,12 +202,14 @@ void Position::put_piece(Piece p, Square s) {
   pieceCount[c][pt]++;
 }
 
+// Makes the current record the start record, so earlier ones may go.
 void Position::saveState() {
   startState = *st;
   st = &startState;
   st->previous = nullptr;
 }
 
+// Drops the oldest keys past MaxRootGamePly, keeping the last KeptHistory.
 void Position::compact_history() {
   if (gamePly <= MaxRootGamePly) return;
   std::memmove(history, history + gamePly - KeptHistory, KeptHistory * sizeof(Key));
@@ -385,6 +390,7 @@ const char* Position::refusal_reason() const {
   return nullptr;
 }
 
+// Reads, checks and takes over a FEN through a scratch position.
 bool Position::from_fen(const std::string& fen) {
   Position scratch;
   if (!scratch.read_fen(fen)) return false;
@@ -415,6 +421,7 @@ File Position::outermost_rook_file(Color c, bool kingSide) const {
   return FILE_NONE;
 }
 
+// The rights mask from the king and rook files of this position.
 void Position::init_castle_rights_mask() {
   for (int s = 0; s < 64; s++) castleRightsMask[s] = ALL_CASTLES;
   castleRightsMask[make_square(initialKFile, RANK_1)] ^= WHITE_OO | WHITE_OOO;
@@ -425,6 +432,7 @@ void Position::init_castle_rights_mask() {
   castleRightsMask[make_square(initialQRFile, RANK_8)] ^= BLACK_OOO;
 }
 
+// The colour-mirrored source: ranks flipped, colours and rights swapped.
 void Position::flipped_copy(const Position& source) {
   // "flip" may hand us our own position.
   const Position pos(source);
@@ -496,6 +504,7 @@ std::string Position::to_fen() const {
   return fen;
 }
 
+// The board, FEN and key on standard output, after move m in notation if given.
 void Position::print(Move m) const {
   static const char* Separator = "+---+---+---+---+---+---+---+---+";
   std::ostringstream out;
@@ -532,6 +541,7 @@ Bitboard Position::attackers_to(Square s) const {
          (StepAttackBB[WK][s] & pieces(KING));
 }
 
+// Squares piece p attacks from s on the current board.
 Bitboard Position::attacks_from(Piece p, Square s) const {
   switch (p) {
     case WP:
@@ -557,11 +567,13 @@ Bitboard Position::attacks_from(Piece p, Square s) const {
   }
 }
 
+// Recomputes and stores the pieces giving check to the side to move.
 Bitboard Position::find_checkers() {
   st->checkersBB = attackers_to(king_square(sideToMove)) & pieces_of_color(opposite_color(sideToMove));
   return st->checkersBB;
 }
 
+// Whether m makes the moved piece, or a slider it uncovers, attack s.
 bool Position::move_attacks_square(Move m, Square s) const {
   Square from = move_from(m), to = move_to(m);
   Piece piece = board[from];
@@ -597,8 +609,10 @@ Bitboard Position::hidden_checkers(Color c, bool findPinned) const {
   return result;
 }
 
+// Pieces of c pinned to their king.
 Bitboard Position::pinned_pieces(Color c) const { return hidden_checkers(c, true); }
 
+// Pieces of c whose move may uncover a check on the opponent's king.
 Bitboard Position::discovered_check_candidates(Color c) const { return hidden_checkers(c, false); }
 
 // ---------------------------------------------------------------------------
@@ -609,6 +623,7 @@ bool Position::pl_move_is_legal(Move m) const {
   return pl_move_is_legal(m, pinned_pieces(sideToMove));
 }
 
+// The same, with the pinned pieces of the side to move given.
 bool Position::pl_move_is_legal(Move m, Bitboard pinned) const {
   assert(!is_check());
 
@@ -631,10 +646,12 @@ bool Position::pl_move_is_legal(Move m, Bitboard pinned) const {
          direction_between_squares(from, ksq) == direction_between_squares(to, ksq);
 }
 
+// Whether the move gives check.
 bool Position::move_is_check(Move m) const {
   return move_is_check(m, discovered_check_candidates(sideToMove));
 }
 
+// The same, with the discovered-check candidates of the side to move given.
 bool Position::move_is_check(Move m, Bitboard dcCandidates) const {
   Color us = sideToMove, them = opposite_color(us);
   Square from = move_from(m), to = move_to(m);
@@ -786,6 +803,7 @@ __attribute__((always_inline)) inline void Position::remove_captured(Color them,
   list[n] = SQ_NONE;
 }
 
+// Makes the non-castling move m of piece Pc.
 template <Piece Pc>
 void Position::do_piece_move(Move m, StateInfo& newSt, Bitboard dcCandidates) {
   constexpr Color Us = color_of_piece(Pc), Them = opposite_color(Us);
@@ -1086,6 +1104,7 @@ void Position::undo_move(Move m) {
   }
 }
 
+// Takes back the non-castling move m of piece Pc (a promotion already undone).
 template <Piece Pc>
 void Position::undo_piece_move(Move m) {
   constexpr Color Us = color_of_piece(Pc), Them = opposite_color(Us);
@@ -1167,6 +1186,7 @@ void Position::undo_castle_move(Move m) {
   assert(is_ok());
 }
 
+// Passes the move; backupSt keeps what undo_null_move puts back.
 void Position::do_null_move(StateInfo& backupSt) {
   assert(is_ok());
   assert(!is_check());
@@ -1199,6 +1219,7 @@ void Position::do_null_move(StateInfo& backupSt) {
   assert(is_ok());
 }
 
+// Takes the null move back.
 void Position::undo_null_move() {
   assert(is_ok());
   assert(!is_check());
@@ -1222,8 +1243,10 @@ void Position::undo_null_move() {
 
 int Position::see(Move m) const { return see(move_from(m), move_to(m)); }
 
+// Exchange value of a capture on to by the least valuable attacker.
 int Position::see(Square to) const { return see(SQ_NONE, to); }
 
+// Only the sign of see(m) is meant: a capture of an equal or bigger piece by a non-king is 1 at once.
 int Position::see_sign(Move m) const {
   Square from = move_from(m), to = move_to(m);
   if (type_of_piece_on(from) != KING && midgame_value_of_piece_on(to) >= midgame_value_of_piece_on(from))
@@ -1231,6 +1254,7 @@ int Position::see_sign(Move m) const {
   return see(from, to);
 }
 
+// The swap-list exchange on to, starting with the piece on from (or the cheapest attacker).
 int Position::see(Square from, Square to) const {
   assert(square_is_ok(to));
 
@@ -1327,11 +1351,13 @@ bool Position::is_draw() const {
   return false;
 }
 
+// Whether the side to move is checkmated.
 bool Position::is_mate() const {
   MoveStack moves[MaxMovesPerPosition];
   return is_check() && generate_evasions(*this, moves, pinned_pieces(sideToMove)) == moves;
 }
 
+// Whether c could mate in one if it were c's move.
 bool Position::has_mate_threat(Color c) {
   if (is_check()) return false;
 
@@ -1378,6 +1404,7 @@ Key Position::compute_key() const {
   return key;
 }
 
+// The pawn key from scratch.
 Key Position::compute_pawn_key() const {
   Key key = 0;
   for (Color c = WHITE; c <= BLACK; c++) {
@@ -1387,6 +1414,7 @@ Key Position::compute_pawn_key() const {
   return key;
 }
 
+// The material key from scratch.
 Key Position::compute_material_key() const {
   Key key = 0;
   for (Color c = WHITE; c <= BLACK; c++)
@@ -1395,6 +1423,7 @@ Key Position::compute_material_key() const {
   return key;
 }
 
+// The piece-square sum of phase ph from scratch, with half the tempo.
 Value Position::compute_value(GamePhase ph) const {
   const Value(*table)[64] = ph == MidGame ? MgPieceSquareTable : EgPieceSquareTable;
   Value v = VALUE_ZERO;
@@ -1405,12 +1434,14 @@ Value Position::compute_value(GamePhase ph) const {
   return sideToMove == WHITE ? v + tempo : v - tempo;
 }
 
+// The non-pawn material of c from scratch.
 Value Position::compute_non_pawn_material(Color c) const {
   Value v = VALUE_ZERO;
   for (PieceType pt = KNIGHT; pt <= QUEEN; pt++) v += pieceCount[c][pt] * PieceValueMidgame[pt];
   return v;
 }
 
+// The game phase from the non-pawn material, 0 (endgame) to 128 (middle game).
 Phase Position::game_phase() const {
   Value npm = st->npMaterial[WHITE] + st->npMaterial[BLACK];
   if (npm >= MidgameLimit) return PHASE_MIDGAME;
@@ -1418,6 +1449,7 @@ Phase Position::game_phase() const {
   return Phase(((npm - EndgameLimit) * 128) / (MidgameLimit - EndgameLimit));
 }
 
+// The consistency check; step numbers as in the header.
 bool Position::is_ok(int* failedStep, bool deep) const {
   int dummy;
   int& step = failedStep ? *failedStep : dummy;
