@@ -623,7 +623,7 @@ const char* const PlayoutStarts[] = {
 
 // Tries every move (legal and pseudo-legal) and the null move of pos and
 // checks each against from-scratch state; returns the number of moves.
-int check_every_move(Position& pos, bool standardCastling) {
+int check_every_move(Position& pos) {
   Snapshot before(pos);
   Bitboard dc = pos.discovered_check_candidates(pos.side_to_move());
   Color us = pos.side_to_move();
@@ -653,13 +653,19 @@ int check_every_move(Position& pos, bool standardCastling) {
                            : move_is_castle(m) ? NO_PIECE_TYPE
                                                : type_of_piece(before.board[move_to(m)]);
       EXPECT_EQ(pos.captured_piece(), captured);
-      // The text form of the position gives the same keys and values
-      // (written with KQkq, it can name Chess960 rooks only in that game).
-      if (standardCastling) {
-        Position reread = position_from_fen(pos.to_fen());
-        EXPECT_EQ(reread.get_key(), pos.get_key()) << pos.to_fen();
-        EXPECT_EQ(reread.get_material_key(), pos.get_material_key());
-        EXPECT_EQ(reread.mg_value(), pos.mg_value());
+      // The text form of the position gives the same keys, values and
+      // castling rooks, in Chess960 as in standard chess.
+      Position reread = position_from_fen(pos.to_fen());
+      EXPECT_EQ(reread.get_key(), pos.get_key()) << pos.to_fen();
+      EXPECT_EQ(reread.get_material_key(), pos.get_material_key());
+      EXPECT_EQ(reread.mg_value(), pos.mg_value());
+      for (Color c = WHITE; c <= BLACK; c++) {
+        if (pos.can_castle_kingside(c)) {
+          EXPECT_EQ(reread.initial_kr_square(c), pos.initial_kr_square(c)) << pos.to_fen();
+        }
+        if (pos.can_castle_queenside(c)) {
+          EXPECT_EQ(reread.initial_qr_square(c), pos.initial_qr_square(c)) << pos.to_fen();
+        }
       }
     }
     pos.undo_move(m);
@@ -689,15 +695,13 @@ TEST_F(PositionTest, MakeUnmakeRestoresEveryFieldOverRandomPlayouts) {
   std::mt19937 rng(20240611);
   int positions = 0;
   for (const char* fen : PlayoutStarts) {
-    std::string castling = std::string(fen).substr(std::string(fen).find(' ') + 3);
-    bool standard = castling.find_first_of("ABCDEFGHabcdefgh") > castling.find(' ');
     for (int game = 0; game < 6; game++) {
       Position pos = position_from_fen(fen);
       std::deque<StateInfo> states;
       std::vector<Move> played;
       for (int ply = 0; ply < 60; ply++) {
         positions++;
-        if (check_every_move(pos, standard) == 0 || HasFailure()) break;
+        if (check_every_move(pos) == 0 || HasFailure()) break;
         MoveStack moves[MaxMovesPerPosition];
         MoveStack* last = generate_moves(pos, moves);
         Move m = moves[rng() % (last - moves)].move;
