@@ -174,6 +174,8 @@ int RootMoveNumber;
 std::atomic<bool> InfiniteSearch, PonderSearch, StopOnPonderhit, AbortSearch, Quit;
 // A "go infinite" without limits: the result waits for "stop" like a ponder search.
 bool WaitForStop;
+// The search runs on a clock: its absolute limit holds from the first iteration on.
+bool ClockGiven;
 std::atomic<bool> FailHigh, FailLow, Problem;
 bool ShowCurrentLine, UseLogFile;
 std::ofstream LogFile;
@@ -416,7 +418,9 @@ void poll() {
 
   if (PonderSearch) return;
 
-  if ((Iteration >= 3 && !InfiniteSearch && over_time(t)) || (ExactMaxTime != 0 && t >= ExactMaxTime) ||
+  if ((Iteration >= 3 && !InfiniteSearch && over_time(t)) ||
+      (ClockGiven && !InfiniteSearch && t > AbsoluteMaxSearchTime) ||
+      (ExactMaxTime != 0 && t >= ExactMaxTime) ||
       (Iteration >= 3 && MaxNodes != 0 && nodes_searched() >= int64_t(MaxNodes)))
     AbortSearch = true;
 }
@@ -1273,6 +1277,7 @@ bool think(const Position& pos, bool infinite, bool ponder, int side_to_move, in
   MaxDepth = std::max(maxDepth, 0);
   MaxNodes = std::max(maxNodes, 0);
   if ((MaxDepth != 0 || MaxNodes != 0) && myTime == 0) InfiniteSearch = true;
+  ClockGiven = myTime > 0;
   WaitForStop = infinite && ExactMaxTime == 0 && MaxDepth == 0 && MaxNodes == 0;
   if (MaxNodes != 0)
     NodesBetweenPolls = std::min(MaxNodes, PollNodesLong);
