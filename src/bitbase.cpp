@@ -1,11 +1,5 @@
 #include "bitbase.h"
 
-#include <cstdlib>
-#include <iostream>
-#include <new>
-#include <vector>
-
-#include "application.h"
 #include "bitboard.h"
 #include "piece.h"
 
@@ -13,87 +7,89 @@ namespace {
 
 uint8_t KPKBitbase[KPKBitbaseSize];
 
-// Working classification of one position during generation. WIN is used
-// for White to move, LOSS for Black to move.
-enum Result : uint8_t { RESULT_UNKNOWN, RESULT_INVALID, RESULT_WIN, RESULT_LOSS, RESULT_DRAW };
-
-// Fields of an index: side to move in bit 0, Black king in bits 1-6, White
-// king in bits 7-12, pawn (file + 4 x (rank - 1)) from bit 13.
-const int BkShift = 1, WkShift = 7, PawnShift = 13;
-const int PawnStep = 4 << PawnShift;  // the pawn one rank further
-
-struct Decoded {
-  Color stm;
-  Square bk, wk, p;
-};
-
-inline Decoded decode(int index) {
-  int p = index >> PawnShift;
-  return {Color(index & 1), Square((index >> BkShift) & 63), Square((index >> WkShift) & 63),
-          Square((p & 3) + 8 * (p >> 2) + 8)};
+// The squares next to some square of b.
+inline Bitboard king_spread(Bitboard b) {
+  Bitboard h = ((b & ~FileHBB) << 1) | ((b & ~FileABB) >> 1);
+  return h | (h << 8) | (h >> 8) | (b << 8) | (b >> 8);
 }
 
 inline Bitboard king_attacks(Square s) { return StepAttackBB[WK][s]; }
 inline Bitboard pawn_attacks(Square s) { return StepAttackBB[WP][s]; }
 
-Result initial_result(int index) {
-  Decoded d = decode(index);
-  if (d.wk == d.bk || d.wk == d.p || d.bk == d.p) return RESULT_INVALID;
+// The pawn squares in index order: files a-d, ranks 2-7.
+inline Square pawn_square(int p) { return make_square(File(p & 3), Rank((p >> 2) + 1)); }
 
-  if (d.stm == WHITE) {
-    if (bit_is_set(king_attacks(d.wk) | pawn_attacks(d.p), d.bk)) return RESULT_INVALID;
-    // Stalemate of the king in the corner behind its rook pawn.
-    if (d.wk == SQ_A8 && d.p == SQ_A7 && (d.bk == SQ_C8 || d.bk == SQ_C7)) return RESULT_DRAW;
-    if (square_rank(d.p) == RANK_7) {
-      Square q = d.p + DELTA_N;
-      if (square_distance(d.bk, q) > 1 || bit_is_set(king_attacks(d.wk), q)) return RESULT_WIN;
+// One pawn square's positions, a board of Black king squares for each
+// White king square and side to move. A position is won for White when
+// White, to move, can reach a lost Black-to-move position, or promotes
+// safely; lost for Black when every Black king move reaches a won one.
+// Stalemates and a pawn left hanging to the Black king are draws, and so is
+// every position the passes never decide (play goes round in circles).
+struct Slice {
+  Bitboard validW[64], validB[64];  // legal positions
+  Bitboard openW[64], openB[64];    // positions that may still turn out won or lost
+  Bitboard wonW[64], lostB[64];
+};
+
+void init_slice(Slice& s, Square p) {
+  Square q = p + DELTA_N;  // the square in front of the pawn
+  for (Square wk = SQ_A1; wk <= SQ_H8; wk++) {
+    Bitboard free = ~SetMaskBB[wk] & ~SetMaskBB[p];
+    if (wk == p) free = EmptyBoardBB;
+    s.validW[wk] = free & ~king_attacks(wk) & ~pawn_attacks(p);
+    s.validB[wk] = free & ~king_attacks(wk);
+    s.wonW[wk] = s.lostB[wk] = EmptyBoardBB;
+
+    // White to move, pawn on the seventh: the pawn queens unless the Black
+    // king takes the new queen; the White king stalemated in the corner
+    // behind its rook pawn is a draw.
+    s.openW[wk] = s.validW[wk];
+    if (square_rank(p) == RANK_7) {
+      if (wk == SQ_A8 && p == SQ_A7) s.openW[wk] &= ~(SetMaskBB[SQ_C8] | SetMaskBB[SQ_C7]);
+      s.wonW[wk] =
+          s.openW[wk] & (bit_is_set(king_attacks(wk), q) ? ~EmptyBoardBB : ~(king_attacks(q) | SetMaskBB[q]));
     }
-    return RESULT_UNKNOWN;
-  }
 
-  if (bit_is_set(king_attacks(d.bk), d.wk)) return RESULT_INVALID;
-  Bitboard covered = king_attacks(d.wk) | pawn_attacks(d.p);
-  if (!(king_attacks(d.bk) & ~covered)) return RESULT_DRAW;
-  if (bit_is_set(king_attacks(d.bk), d.p) && !bit_is_set(king_attacks(d.wk), d.p)) return RESULT_DRAW;
-  return RESULT_UNKNOWN;
+    // Black to move: drawn without a flight square, or when the Black king
+    // takes the undefended pawn.
+    Bitboard covered = king_attacks(wk) | pawn_attacks(p);
+    Bitboard stalemated = EmptyBoardBB;
+    for (Square bk = SQ_A1; bk <= SQ_H8; bk++)
+      if (!(king_attacks(bk) & ~covered)) stalemated |= SetMaskBB[bk];
+    Bitboard takes = bit_is_set(king_attacks(wk), p) ? EmptyBoardBB : king_attacks(p);
+    s.openB[wk] = s.validB[wk] & ~stalemated & ~takes;
+  }
 }
 
-// The new classification of an unknown position from its successors.
-Result reclassify(const uint8_t* results, int index) {
-  Decoded d = decode(index);
-  bool unknownSeen = false;
-
-  if (d.stm == BLACK) {
-    int base = index & ~((63 << BkShift) | 1);
-    Bitboard b = king_attacks(d.bk);
-    while (b) {
-      Result r = Result(results[base | (pop_1st_bit(&b) << BkShift)]);
-      if (r == RESULT_DRAW) return RESULT_DRAW;
-      if (r == RESULT_UNKNOWN) unknownSeen = true;
+// Passes over the slice until one decides nothing new. Pawn moves lead into
+// the slices of one and two ranks further (already solved, or null).
+void solve_slice(Slice& s, Square p, const Slice* push1, const Slice* push2) {
+  Square front = p + DELTA_N;
+  bool changed;
+  do {
+    changed = false;
+    for (Square wk = SQ_A1; wk <= SQ_H8; wk++) {
+      Bitboard reach = EmptyBoardBB;
+      for_each_square(king_attacks(wk), [&](Square to) { reach |= s.lostB[to]; });
+      if (push1) reach |= push1->lostB[wk];
+      if (push2 && wk != front) reach |= push2->lostB[wk] & ~SetMaskBB[front];
+      Bitboard won = s.wonW[wk] | (s.openW[wk] & reach);
+      if (won != s.wonW[wk]) {
+        s.wonW[wk] = won;
+        changed = true;
+      }
     }
-    return unknownSeen ? RESULT_UNKNOWN : RESULT_LOSS;
-  }
-
-  int base = (index & ~(63 << WkShift)) | 1;
-  Bitboard b = king_attacks(d.wk);
-  while (b) {
-    Result r = Result(results[base | (pop_1st_bit(&b) << WkShift)]);
-    if (r == RESULT_LOSS) return RESULT_WIN;
-    if (r == RESULT_UNKNOWN) unknownSeen = true;
-  }
-  if (square_rank(d.p) == RANK_7) return unknownSeen ? RESULT_UNKNOWN : RESULT_DRAW;
-
-  Result r = Result(results[(index + PawnStep) | 1]);
-  if (r == RESULT_LOSS) return RESULT_WIN;
-  if (r == RESULT_UNKNOWN) unknownSeen = true;
-
-  Square front = d.p + DELTA_N;
-  if (square_rank(d.p) == RANK_2 && front != d.wk && front != d.bk) {
-    r = Result(results[(index + 2 * PawnStep) | 1]);
-    if (r == RESULT_UNKNOWN) return RESULT_UNKNOWN;
-    if (r == RESULT_LOSS) return RESULT_WIN;
-  }
-  return unknownSeen ? RESULT_UNKNOWN : RESULT_DRAW;
+    for (Square wk = SQ_A1; wk <= SQ_H8; wk++) {
+      // A Black king square survives if it has a legal move to a position
+      // not won for White.
+      Bitboard escape = s.validW[wk] & ~s.wonW[wk];
+      Bitboard lost = s.openB[wk] & ~king_spread(escape);
+      if (lost != s.lostB[wk]) {
+        s.lostB[wk] = lost;
+        changed = true;
+      }
+    }
+  } while (changed);
 }
 
 }  // namespace
@@ -101,39 +97,31 @@ Result reclassify(const uint8_t* results, int index) {
 void init_bitbases() { generate_kpk_bitbase(KPKBitbase); }
 
 void generate_kpk_bitbase(uint8_t bitbase[]) {
-  uint8_t* results = new (std::nothrow) uint8_t[KPKIndexMax];
-  std::vector<int> unknown;
-  if (!results) {
-    std::cerr << "Failed to allocate " << KPKIndexMax << " bytes for the KPK bitbase." << std::endl;
-    Application::exit_with_failure();
+  // Pawn moves only go up the board: solve the slices from the seventh rank
+  // down, each after the slices its pawn moves lead to.
+  static Slice slices[24];
+  for (int p = 23; p >= 0; p--) {
+    Square psq = pawn_square(p);
+    init_slice(slices[p], psq);
+    const Slice* push1 = square_rank(psq) < RANK_7 ? &slices[p + 4] : nullptr;
+    const Slice* push2 = square_rank(psq) == RANK_2 ? &slices[p + 8] : nullptr;
+    solve_slice(slices[p], psq, push1, push2);
   }
 
-  for (int i = 0; i < KPKIndexMax; i++) {
-    results[i] = initial_result(i);
-    if (results[i] == RESULT_UNKNOWN) unknown.push_back(i);
-  }
-
-  // Passes in increasing index order over the positions still unknown, each
-  // seeing the changes made earlier in the same pass, until one changes
-  // nothing.
-  size_t before;
-  do {
-    before = unknown.size();
-    size_t kept = 0;
-    for (size_t k = 0; k < unknown.size(); k++) {
-      int i = unknown[k];
-      Result r = reclassify(results, i);
-      results[i] = r;
-      if (r == RESULT_UNKNOWN) unknown[kept++] = i;
+  // Bit stm + 2 x (bk + 64 x (wk + 64 x p)): 128 bits per White king square.
+  for (int p = 0; p < 24; p++)
+    for (Square wk = SQ_A1; wk <= SQ_H8; wk++) {
+      uint8_t* out = bitbase + (p * 64 + int(wk)) * 16;
+      Bitboard w = slices[p].wonW[wk], l = slices[p].lostB[wk];
+      for (int i = 0; i < 16; i++) {
+        uint8_t byte = 0;
+        for (int k = 0; k < 4; k++) {
+          int bk = 4 * i + k;
+          byte |= uint8_t(((w >> bk) & 1) << (2 * k)) | uint8_t(((l >> bk) & 1) << (2 * k + 1));
+        }
+        out[i] = byte;
+      }
     }
-    unknown.resize(kept);
-  } while (unknown.size() != before);
-
-  for (int i = 0; i < KPKBitbaseSize; i++) bitbase[i] = 0;
-  for (int i = 0; i < KPKIndexMax; i++)
-    if (results[i] == RESULT_WIN || results[i] == RESULT_LOSS) bitbase[i / 8] |= uint8_t(1 << (i & 7));
-
-  delete[] results;
 }
 
 bool probe_kpk(Square wksq, Square wpsq, Square bksq, Color stm) {
