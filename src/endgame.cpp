@@ -147,8 +147,15 @@ std::string EndgameFunctions::swapColors(const std::string& keyCode) {
 template <class T>
 void EndgameFunctions::add(const std::string& keyCode) {
   typedef typename T::ResultType R;
-  map<R>().insert({buildKey(keyCode), new T(WHITE)});
-  map<R>().insert({buildKey(swapColors(keyCode)), new T(BLACK)});
+  const std::string codes[2] = {keyCode, swapColors(keyCode)};
+  for (Color c = WHITE; c <= BLACK; c++) {
+    T* f = new T(c);
+    // A key already present keeps its function; two registered endgames
+    // never share a key.
+    bool inserted = map<R>().insert({buildKey(codes[c]), f}).second;
+    assert(inserted);
+    if (!inserted) delete f;
+  }
 }
 
 // Evaluation functions: r is worked out for the stronger side.

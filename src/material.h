@@ -5,7 +5,7 @@
 //
 // Entries are keyed by the position's material key; a slot holds one entry
 // and a different key overwrites it. The program's tables have 1024 entries
-// (about 48 KiB on 64-bit) and each search thread owns one, with its own
+// (40 KiB on 64-bit) and each search thread owns one, with its own
 // registry of endgame functions, so nothing here is shared or locked. An
 // entry depends only on its key and is never stale; an empty slot carries a
 // key that cannot belong to it, so it never matches a real position.
