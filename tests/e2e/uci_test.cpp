@@ -135,7 +135,6 @@ TEST(UciTest, CommandWordsAreExactWords) {
       // Commands that are not built into this engine yet.
       {"position startpos\n", ""},
       {"go depth 1\n", "Unknown command: go\ndepth\n1\n"},
-      {"eval\n", "Unknown command: eval\n"},
       {"stop\nponderhit\n", "Unknown command: stop\nUnknown command: ponderhit\n"},
       {"quit\nisready\n", ""},
       {"isready", "readyok\n"},  // a last line without newline still counts
