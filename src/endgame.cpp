@@ -263,12 +263,14 @@ Value EvaluationFunction<KBBKN>::apply(const Position& pos) const {
 }
 
 template <>
-Value EvaluationFunction<KNNK>::apply(const Position&) const {
+Value EvaluationFunction<KNNK>::apply(const Position& pos) const {
+  assert(pos.piece_count(strongerSide, KNIGHT) == 2 && pos.non_pawn_material(weakerSide) == VALUE_ZERO);
   return VALUE_DRAW;
 }
 
 template <>
-Value EvaluationFunction<KmmKm>::apply(const Position&) const {
+Value EvaluationFunction<KmmKm>::apply(const Position& pos) const {
+  assert(!pos.pieces(PAWN) && !pos.pieces(ROOK) && !pos.pieces(QUEEN));
   return VALUE_DRAW;
 }
 
