@@ -114,6 +114,52 @@ class EndgameFunctions {
   ScaleMap scaleMap;
 };
 
+// Every function is a specialisation, defined in endgame.cpp.
+template <>
+Value EvaluationFunction<KXK>::apply(const Position& pos) const;
+template <>
+Value EvaluationFunction<KBNK>::apply(const Position& pos) const;
+template <>
+Value EvaluationFunction<KPK>::apply(const Position& pos) const;
+template <>
+Value EvaluationFunction<KRKP>::apply(const Position& pos) const;
+template <>
+Value EvaluationFunction<KRKB>::apply(const Position& pos) const;
+template <>
+Value EvaluationFunction<KRKN>::apply(const Position& pos) const;
+template <>
+Value EvaluationFunction<KQKR>::apply(const Position& pos) const;
+template <>
+Value EvaluationFunction<KBBKN>::apply(const Position& pos) const;
+template <>
+Value EvaluationFunction<KNNK>::apply(const Position& pos) const;
+template <>
+Value EvaluationFunction<KmmKm>::apply(const Position& pos) const;
+template <>
+ScaleFactor ScalingFunction<KBPsK>::apply(const Position& pos) const;
+template <>
+ScaleFactor ScalingFunction<KQKRPs>::apply(const Position& pos) const;
+template <>
+ScaleFactor ScalingFunction<KRPKR>::apply(const Position& pos) const;
+template <>
+ScaleFactor ScalingFunction<KRPPKRP>::apply(const Position& pos) const;
+template <>
+ScaleFactor ScalingFunction<KPsK>::apply(const Position& pos) const;
+template <>
+ScaleFactor ScalingFunction<KBPKB>::apply(const Position& pos) const;
+template <>
+ScaleFactor ScalingFunction<KBPPKB>::apply(const Position& pos) const;
+template <>
+ScaleFactor ScalingFunction<KBPKN>::apply(const Position& pos) const;
+template <>
+ScaleFactor ScalingFunction<KNPK>::apply(const Position& pos) const;
+template <>
+ScaleFactor ScalingFunction<KPKP>::apply(const Position& pos) const;
+template <>
+const std::map<Key, EndgameEvaluationFunctionBase*>& EndgameFunctions::get<Value>() const;
+template <>
+const std::map<Key, EndgameScalingFunctionBase*>& EndgameFunctions::get<ScaleFactor>() const;
+
 // The program-wide function objects the material table selects by rule.
 extern const EvaluationFunction<KXK> EvaluateKXK, EvaluateKKX;
 extern const EvaluationFunction<KmmKm> EvaluateKmmKm;
