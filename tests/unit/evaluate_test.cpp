@@ -236,6 +236,56 @@ TEST_F(EvaluateTest, PassedPawnBonuses) {
   }
 }
 
+// Space after 1.e4: White counts 8 safe squares and e2, e3 twice over (10),
+// Black 6 (d5 and f5 are covered by the e4 pawn); weight 64 x 46 / 256.
+TEST_F(EvaluateTest, Space) {
+  zero_weights();
+  Position pos = from_fen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1");
+  EvalInfo ei;
+  evaluate(pos, ei, 0);
+  int without = ei.mgValue;
+  set_option_value("Space", "100");
+  read_weights(WHITE);
+  evaluate(pos, ei, 0);
+  EXPECT_EQ(ei.mi->space_weight(), 64);
+  EXPECT_EQ(ei.mgValue - without, 10 * 64 * 46 / 256 - 6 * 64 * 46 / 256);
+  // Below 11756 non-pawn material in all there is no space term.
+  pos = from_fen("r1b1k3/pppppppp/8/8/4P3/8/PPPP1PPP/R1B1K3 w - - 0 1");
+  evaluate(pos, ei, 0);
+  EXPECT_EQ(ei.mi->space_weight(), 0);
+}
+
+// Attack units beyond the table read its last entry: with the linear curve
+// of slope 1 the entry is the unit count itself, and a crushing attack with
+// every check bonus at its maximum reads 149.
+TEST_F(EvaluateTest, AttackUnitsBeyondTheTableReadTheLastEntry) {
+  reset_options();
+  set_option_value("King Safety Curve", "Linear");
+  set_option_value("King Safety Coefficient", "1");
+  set_option_value("King Safety Max Slope", "300");
+  set_option_value("King Safety Max Value", "2000");
+  for (const char* n : {"Queen Check Bonus", "Rook Check Bonus", "Bishop Check Bonus", "Knight Check Bonus"})
+    set_option_value(n, "4");
+  set_option_value("Queen Contact Check Bonus", "8");
+  read_weights(WHITE);
+  ASSERT_EQ(eval_weights().safetyTable[149], 149);
+  // Two queens, two knights, a rook and a bishop around the black king.
+  Position pos = from_fen("R2r4/1NNq1R2/4p3/6kp/8/8/2Q1BQ2/1B2K3 w - - 0 1");
+  EvalInfo ei;
+  evaluate(pos, ei, 0);
+  ASSERT_NE(ei.mgKingDanger[BLACK], 0);
+  // The middle-game score the danger was read from, from Black's side.
+  int m = -(ei.mgValue - ei.mgKingDanger[BLACK] + ei.mgKingDanger[WHITE]);
+  EXPECT_EQ(ei.mgKingDanger[BLACK], (1104 - 5 * m) * 149 / 256);
+  // Even with smaller check bonuses the count stays beyond the table.
+  set_option_value("Queen Check Bonus", "2");
+  set_option_value("Rook Check Bonus", "1");
+  read_weights(WHITE);
+  evaluate(pos, ei, 0);
+  m = -(ei.mgValue - ei.mgKingDanger[BLACK] + ei.mgKingDanger[WHITE]);
+  EXPECT_EQ(ei.mgKingDanger[BLACK], (1104 - 5 * m) * 149 / 256);
+}
+
 // ---------------------------------------------------------------------------
 // Weights and the king-danger table.
 
