@@ -29,13 +29,13 @@
 #include <cstdint>
 
 #include "depth.h"
+#include "evaluate.h"  // THREAD_MAX, shared with the per-thread evaluation tables
 #include "lock.h"
 #include "movepick.h"
 #include "position.h"
 #include "search.h"
 #include "value.h"
 
-const int THREAD_MAX = 8;
 const int MaxActiveSplitPoints = 8;
 
 struct SplitPoint {
