@@ -7,10 +7,13 @@
 #include <iostream>
 #include <sstream>
 
+#include "bitbase.h"
 #include "bitboard.h"
 #include "direction.h"
+#include "evaluate.h"
 #include "mersenne.h"
 #include "position.h"
+#include "search.h"
 #include "ucioption.h"
 
 namespace {
@@ -49,9 +52,9 @@ Application::Application() {
   init_uci_options();        // before anything reads an option
   Position::init_zobrist();  // first draws of the freshly seeded generator
   Position::init_piece_square_tables();
-  // init_eval(1);              evaluation tables, material and pawn tables
-  // init_bitbases();           KPK bitbase
-  // init_threads();            idle search threads
+  init_eval(1);  // material and pawn tables of thread 0 (they build the endgame registry)
+  init_bitbases();
+  init_threads();  // idle search threads
 
   // Hash keys are the same in every run; later draws (book choice, the
   // "Randomness" noise of "ucinewgame") should not be.
@@ -62,12 +65,12 @@ Application::Application() {
 Application::~Application() { teardown(); }
 
 // The teardown, run by the destructor at a normal end of the process (from
-// main or "quit", with no search running). Search threads stop and are
-// joined before the tables they read go. The steps join here as their
-// modules land:
-//   stop_threads();   the search threads: stop, wake and join them all
-//   quit_eval();      the evaluation: free the material and pawn tables
-void Application::teardown() {}
+// main or "quit", with no search running): the search threads stop and are
+// joined before the tables they read go.
+void Application::teardown() {
+  stop_threads();
+  quit_eval();
+}
 
 void Application::initialize() { static Application app; }
 
