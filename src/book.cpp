@@ -3,6 +3,7 @@
 
 #include <cassert>
 #include <climits>
+#include <filesystem>
 #include <iostream>
 #include <system_error>
 
@@ -252,6 +253,11 @@ Key book_ep_key(const Position& pos) {
 
 Key book_color_key(const Position& pos) { return pos.side_to_move() == WHITE ? Random64[RandomTurn] : 0; }
 
+// The time of a file's last change, in ticks of the file system clock.
+int64_t last_change(const std::string& fileName, std::error_code& ec) {
+  return int64_t(std::filesystem::last_write_time(fileName, ec).time_since_epoch().count());
+}
+
 }  // namespace
 
 Key book_key(const Position& pos) {
@@ -288,7 +294,7 @@ void Book::open(const std::string& fName) {
 
   bookSize = int(length / EntrySize);
   fileLength = uintmax_t(length);
-  fileTime = std::filesystem::last_write_time(fName, ec);
+  fileTime = last_change(fName, ec);
   if (ec) return fail_open();
 }
 
@@ -308,7 +314,7 @@ void Book::fail_open() {
 bool Book::unchanged() const {
   std::error_code sizeError, timeError;
   uintmax_t length = std::filesystem::file_size(fileName, sizeError);
-  std::filesystem::file_time_type time = std::filesystem::last_write_time(fileName, timeError);
+  int64_t time = last_change(fileName, timeError);
   return !sizeError && !timeError && length == fileLength && time == fileTime;
 }
 

@@ -12,7 +12,6 @@
 #define TARNWICK_BOOK_H
 
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -62,7 +61,7 @@ class Book : private std::ifstream {
   std::string fileName;
   int bookSize = 0;
   uintmax_t fileLength = 0;
-  std::filesystem::file_time_type fileTime;
+  int64_t fileTime = 0;  // last change, in the file system clock's ticks
 };
 
 extern Book OpeningBook;
