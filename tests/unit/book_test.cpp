@@ -1,6 +1,6 @@
 // The opening book: book keys against the format's published values, the
-// real book of Debian's gnuchess-book package against records read here
-// independently, and the small books of tests/data (written by
+// real book of Debian's gnuchess-book package against its records read
+// independently (tests/support/book_file.h), and the small books of tests/data (written by
 // tools/make-book-fixtures.py) for castling, promotions, weight-0 records and
 // broken files.
 #include "book.h"
@@ -15,8 +15,8 @@
 #include <map>
 #include <sstream>
 #include <string>
-#include <vector>
 
+#include "book_file.h"
 #include "engine_setup.h"
 #include "move.h"
 #include "position.h"
@@ -24,7 +24,7 @@
 namespace {
 
 const std::string StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-const std::string RealBook = "/usr/share/games/gnuchess/book.bin";
+const std::string RealBook = RealBookFile;
 const std::string DataDir = std::string(TARNWICK_SOURCE_DIR) + "/tests/data";
 const std::string FixtureBook = DataDir + "/book-fixture.bin";
 const std::string TruncatedBook = DataDir + "/book-truncated.bin";
@@ -107,25 +107,9 @@ TEST_F(BookTest, EnPassantFileCountsOnlyBesideAPawnOfTheSideToMove) {
             EnPassantC);
 }
 
-// The records of one key in a book file, read without the engine's reader.
-std::map<std::string, unsigned> records_of(const std::string& fileName, uint64_t key) {
-  std::ifstream in(fileName, std::ios::binary);
-  std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::map<std::string, unsigned> moves;
-  for (size_t i = 0; i + 16 <= data.size(); i += 16) {
-    uint64_t k = 0;
-    for (int b = 0; b < 8; b++) k = (k << 8) | data[i + b];
-    if (k != key) continue;
-    unsigned move = data[i + 8] << 8 | data[i + 9], weight = data[i + 10] << 8 | data[i + 11];
-    std::string text = square_to_string(Square((move >> 6) & 63)) + square_to_string(Square(move & 63));
-    moves[text] += weight;
-  }
-  return moves;
-}
-
 TEST_F(BookTest, RealBookGivesTheStartPositionItsMovesByWeight) {
   ASSERT_TRUE(std::filesystem::exists(RealBook)) << RealBook << " missing: install gnuchess-book";
-  std::map<std::string, unsigned> records = records_of(RealBook, 0x463B96181691FC9CULL);
+  std::map<std::string, unsigned> records = book_records(RealBook, 0x463B96181691FC9CULL);
   ASSERT_GE(records.size(), 2u);
   uint64_t total = 0;
   for (const auto& r : records) total += r.second;
@@ -156,7 +140,7 @@ TEST_F(BookTest, RealBookHasNoMoveForAPositionItLacks) {
   OpeningBook.open(RealBook);
   ASSERT_EQ(OpeningBook.file_name(), RealBook);
   Line line("8/8/3k4/8/8/3K4/8/7R w - - 0 1");
-  ASSERT_TRUE(records_of(RealBook, book_key(line.pos)).empty());
+  ASSERT_TRUE(book_records(RealBook, book_key(line.pos)).empty());
   EXPECT_EQ(OpeningBook.get_move(line.pos), MOVE_NONE);
   // The book stays open for the next lookup.
   EXPECT_EQ(OpeningBook.file_name(), RealBook);
