@@ -1,15 +1,20 @@
 // The benchmark: argument checks, the positions, the searches and the report.
 #include "benchmark.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <sstream>
+#include <system_error>
 
 #include "application.h"
 #include "misc.h"
 #include "position.h"
+#include "search.h"
 #include "ucioption.h"
 
 const char* const BenchmarkPositions[16] = {
@@ -52,6 +57,12 @@ bool read_int(const std::string& word, int& value) {
   if (v < INT_MIN || v > INT_MAX) return false;
   value = int(v);
   return true;
+}
+
+// Prints the message on standard error and ends the process with status 1.
+[[noreturn]] void fail(const std::string& message) {
+  std::cerr << message + "\n" << std::flush;
+  Application::exit_with_failure();
 }
 
 }  // namespace
@@ -111,4 +122,67 @@ std::vector<std::string> read_benchmark_positions(std::istream& in, const std::s
     positions.push_back(line);
   }
   return positions;
+}
+
+void benchmark(const std::string& commandLine) {
+  BenchmarkArgs args;
+  std::string error;
+  if (!parse_benchmark_args(commandLine, args, error)) fail(error);
+
+  set_option_value("Hash", args.ttSize);
+  set_option_value("Threads", args.threads);
+  set_option_value("OwnBook", "false");
+  set_option_value("Use Search Log", "true");
+  set_option_value("Search Log Filename", "bench.txt");
+
+  std::vector<std::string> positions;
+  if (args.fileName == "default")
+    positions.assign(std::begin(BenchmarkPositions), std::end(BenchmarkPositions));
+  else {
+    std::error_code ec;
+    std::ifstream file;
+    if (!std::filesystem::is_directory(args.fileName, ec)) file.open(args.fileName);
+    if (!file.is_open()) fail("Unable to open positions file " + args.fileName);
+    positions = read_benchmark_positions(file, args.fileName, std::cerr);
+  }
+
+  std::ofstream timingFile;
+  if (!args.timFile.empty()) {
+    timingFile.open(args.timFile, std::ios::out | std::ios::app);
+    if (!timingFile.is_open()) fail("Unable to open timing file " + args.timFile);
+  }
+
+  // Scripts run the benchmark with no input at all.
+  EndOfInputIsQuit = false;
+
+  int startTime = get_system_time();
+  int64_t totalNodes = 0;
+  const int n = int(positions.size());
+  for (int i = 0; i < n; i++) {
+    Position pos;
+    pos.from_fen(positions[i]);  // read once already
+    std::cerr << "\nBench position: " + std::to_string(i + 1) + "/" + std::to_string(n) + "\n\n"
+              << std::flush;
+
+    int time[2] = {0, 0}, increment[2] = {0, 0};
+    Move searchMoves[1] = {MOVE_NONE};
+    if (!think(pos, true, false, WHITE, time, increment, 0, args.maxDepth, args.maxNodes, args.secsPerPos,
+               searchMoves))
+      break;
+    totalNodes += nodes_searched();
+  }
+
+  // The clock wraps; the difference of two readings does not.
+  int elapsed = int(uint32_t(get_system_time()) - uint32_t(startTime));
+  int64_t speed = int64_t(double(totalNodes) / (std::max(elapsed, 1) * 0.001));
+
+  std::ostringstream report;
+  report << "===============================\nTotal time (ms) : " << elapsed
+         << "\nNodes searched  : " << totalNodes << "\nNodes/second    : " << speed << "\n\n";
+  std::cerr << report.str() << std::flush;
+
+  if (timingFile.is_open()) {
+    timingFile << elapsed << "\n\n";
+    timingFile.close();
+  }
 }
