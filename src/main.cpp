@@ -3,6 +3,7 @@
 #include <string>
 
 #include "application.h"
+#include "benchmark.h"
 #include "uci.h"
 
 int main(int argc, char* argv[]) {
@@ -29,9 +30,8 @@ int main(int argc, char* argv[]) {
       return 0;
 
     case RunMode::BENCH:
-      std::cerr << "tarnwick: the benchmark is not available in this build (arguments \"" << benchArgs
-                << "\")" << std::endl;
-      Application::exit_with_failure();
+      benchmark(benchArgs);
+      return 0;
   }
   return 0;
 }

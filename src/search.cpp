@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bitboard.h"
+#include "book.h"
 #include "evaluate.h"
 #include "history.h"
 #include "misc.h"
@@ -380,13 +381,18 @@ void ponderhit() {
   if (Iteration >= 3 && !InfiniteSearch && (StopOnPonderhit || over_time(t))) AbortSearch = true;
 }
 
+// What the end of standard input means during a search: "quit" for the
+// command loop; for the benchmark nothing, except that a search without any
+// limit stops, since no "stop" can come any more.
+std::string end_of_input_command() { return EndOfInputIsQuit ? "quit" : WaitForStop ? "stop" : ""; }
+
 void poll() {
   int t = current_search_time();
 
   // Once the search is stopping, what follows belongs to the command loop.
   if (!AbortSearch && Bioskey()) {
     std::string line;
-    std::string w = std::getline(std::cin, line) ? first_word(line) : "quit";
+    std::string w = std::getline(std::cin, line) ? first_word(line) : end_of_input_command();
     if (w == "quit") {
       AbortSearch = true;
       PonderSearch = false;
@@ -431,7 +437,7 @@ void wait_for_command() {
   std::string line;
   while (true) {
     if (!std::getline(std::cin, line)) {
-      Quit = true;
+      Quit = end_of_input_command() == "quit";
       return;
     }
     std::string w = first_word(line);
@@ -1216,9 +1222,21 @@ void init_threads() {
 
 void stop_threads() {}
 
+bool EndOfInputIsQuit = true;
+
 bool think(const Position& pos, bool infinite, bool ponder, int side_to_move, int time[], int increment[],
            int movesToGo, int maxDepth, int maxNodes, int maxTime, Move searchMoves[]) {
-  // The opening book answers here, once it exists.
+  // The opening book answers a search that is to end on its own, unless the
+  // GUI restricted the root moves.
+  if (!infinite && !ponder && searchMoves[0] == MOVE_NONE && get_option_value_bool("OwnBook")) {
+    std::string bookFile = get_option_value_string("Book File");
+    if (OpeningBook.file_name() != bookFile) OpeningBook.open(bookFile);
+    Move bookMove = OpeningBook.get_move(pos);
+    if (bookMove != MOVE_NONE) {
+      send("bestmove " + move_to_string(bookMove) + "\n");
+      return true;
+    }
+  }
 
   SearchStartTime = get_system_time();
   PonderSearch = ponder;

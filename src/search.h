@@ -54,6 +54,11 @@ void stop_threads();
 bool think(const Position& pos, bool infinite, bool ponder, int side_to_move, int time[], int increment[],
            int movesToGo, int maxDepth, int maxNodes, int maxTime, Move searchMoves[]);
 
+// Whether the end of standard input during a search counts as "quit" (true,
+// the command loop's rule); the benchmark clears it, so it can run with no
+// input.
+extern bool EndOfInputIsQuit;
+
 // Nodes visited by all threads of the current (or last) search.
 int64_t nodes_searched();
 

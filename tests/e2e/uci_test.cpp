@@ -202,13 +202,4 @@ TEST(UciTest, WrongCommandLinesPrintTheUsageLine) {
   }
 }
 
-// A valid benchmark command line runs the full start-up and then reports on
-// standard error that the benchmark is not part of this build.
-TEST(UciTest, BenchmarkIsNotBuiltYet) {
-  RunResult r = run_engine("isready\n", {"bench", "32", "1"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "");
-  EXPECT_NE(r.err.find("\"32 1 60 default time \""), std::string::npos) << r.err;
-}
-
 }  // namespace
