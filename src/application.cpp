@@ -9,6 +9,7 @@
 #include "mersenne.h"
 #include "misc.h"
 #include "position.h"
+#include "search.h"
 #include "ucioption.h"
 
 namespace {
@@ -49,7 +50,7 @@ Application::Application() {
   Position::init_piece_square_tables();
   // init_eval(1);              evaluation tables, material and pawn tables
   // init_bitbases();           KPK bitbase
-  // init_threads();            idle search threads
+  init_threads();  // idle search threads
 
   // Hash keys are the same in every run; later draws (book choice, the
   // "Randomness" noise of "ucinewgame") should not be.
@@ -59,7 +60,7 @@ Application::Application() {
 
 // The teardown: search threads stop before the tables they use go.
 Application::~Application() {
-  // stop_threads();
+  stop_threads();
   // quit_eval();
 }
 

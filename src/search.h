@@ -1,9 +1,13 @@
-// The search. Each search thread owns an array of SearchStack records, one
-// per ply; a split point holds private copies for the threads working there.
+// The search: the driver with time allocation and iterative deepening, the
+// root search, the main and quiescence searches, extensions and pruning,
+// polling of the input and the clock, the search log. Each search thread
+// owns an array of SearchStack records, one per ply; a split point holds
+// private copies for the threads working there.
 #ifndef TARNWICK_SEARCH_H
 #define TARNWICK_SEARCH_H
 
 #include <cassert>
+#include <cstdint>
 
 #include "depth.h"
 #include "move.h"
@@ -16,7 +20,8 @@ const int KILLER_MAX = 2;
 // a null move here, the two latest quiet cutoff moves, and the reduction
 // applied to the current move.
 struct SearchStack {
-  Move pv[PLY_MAX];
+  // Room for the deepest node (ply PLY_MAX - 1), which clears one ply ahead.
+  Move pv[PLY_MAX_PLUS_2];
   Move currentMove;
   Move mateKiller;
   Move threatMove;
@@ -25,7 +30,7 @@ struct SearchStack {
 
   // Clears what a node at ply must not inherit from its previous sibling.
   void init(int ply) {
-    assert(ply + 1 < PLY_MAX);
+    assert(ply >= 0 && ply + 1 < PLY_MAX_PLUS_2);
     pv[ply] = pv[ply + 1] = MOVE_NONE;
     currentMove = threatMove = MOVE_NONE;
     reduction = DEPTH_ZERO;
@@ -36,5 +41,30 @@ struct SearchStack {
     for (int i = 0; i < KILLER_MAX; i++) killers[i] = MOVE_NONE;
   }
 };
+
+// Starts the helper threads (waiting, asleep) and stops them at exit.
+void init_threads();
+void stop_threads();
+
+// Searches pos under the limits of a "go" line (times by colour in
+// milliseconds; 0 means none for movesToGo, maxDepth, maxNodes, maxTime;
+// searchMoves ends with MOVE_NONE, empty for all moves) and prints the
+// "info" lines and "bestmove". False when "quit" (or the end of input)
+// arrived meanwhile.
+bool think(const Position& pos, bool infinite, bool ponder, int side_to_move, int time[], int increment[],
+           int movesToGo, int maxDepth, int maxNodes, int maxTime, Move searchMoves[]);
+
+// Nodes visited by all threads of the current (or last) search.
+int64_t nodes_searched();
+
+// The time budget of one move, in milliseconds.
+struct TimeBudget {
+  int maxSearchTime;          // the normal budget
+  int absoluteMaxSearchTime;  // never exceeded
+};
+// The budget for myTime left on the clock with myIncrement per move and
+// movesToGo moves to the next control (0 or less: none); ponder stretches the
+// normal budget. Both stay between 0 and the time left minus a safety margin.
+TimeBudget allocate_time(int myTime, int myIncrement, int movesToGo, bool ponder);
 
 #endif

@@ -11,6 +11,7 @@
 #include "application.h"
 #include "movegen.h"
 #include "position.h"
+#include "search.h"
 #include "ucioption.h"
 
 const std::string StartPosition = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
@@ -125,6 +126,23 @@ bool cmd_key(UCIInputParser&) {
   return true;
 }
 
+// "go [limits]": searches RootPosition and answers with "bestmove"; false
+// when "quit" arrived during the search.
+bool cmd_go(UCIInputParser& uip) {
+  GoLimits g = parse_go(uip, RootPosition);
+  if (TARNWICK_64BIT && !RootPosition.is_ok()) {
+    std::cerr << "go: the root position failed its consistency check" << std::endl;
+    std::abort();
+  }
+  return think(RootPosition, g.infinite, g.ponder, g.sideToMove, g.time, g.inc, g.movesToGo, g.depth, g.nodes,
+               g.moveTime, g.searchMoves);
+}
+
+// "stop" and "ponderhit" mean something only during a search, which reads
+// them itself; arriving afterwards (a race every GUI can run into) they are
+// dropped without a word.
+bool cmd_ignored(UCIInputParser&) { return true; }
+
 typedef bool (*CommandHandler)(UCIInputParser&);
 
 struct Command {
@@ -139,6 +157,9 @@ const Command Commands[] = {
     {"isready", cmd_isready},
     {"setoption", cmd_setoption},
     {"position", cmd_position},
+    {"go", cmd_go},
+    {"stop", cmd_ignored},
+    {"ponderhit", cmd_ignored},
     {"d", cmd_d},
     {"flip", cmd_flip},
     {"key", cmd_key},
@@ -185,22 +206,27 @@ GoLimits parse_go(std::istream& uip, const Position& pos) {
   GoLimits g;
   bool infinite = false;
   std::string token;
+  bool pending = false;  // token holds a word not yet acted on
 
-  while (uip >> token) {
+  while (pending || uip >> token) {
+    pending = false;
     if (token == "infinite")
       infinite = true;
     else if (token == "ponder")
       g.ponder = true;
     else if (token == "searchmoves") {
-      // Takes the rest of the line; a word that is no legal move ends the list.
+      // The first word that is no legal move ends the list and is read as
+      // an ordinary word again.
       int n = 0;
-      while (n < MaxSearchMoves - 1 && uip >> token) {
+      while (uip >> token) {
         Move m = move_from_string(pos, token);
-        if (m == MOVE_NONE || !move_is_legal(pos, m)) break;
-        g.searchMoves[n++] = m;
+        if (m == MOVE_NONE || !move_is_legal(pos, m)) {
+          pending = true;
+          break;
+        }
+        if (n < MaxSearchMoves - 1) g.searchMoves[n++] = m;
       }
       g.searchMoves[n] = MOVE_NONE;
-      break;
     } else
       for (const LimitWord& l : LimitWords)
         if (token == l.word) {

@@ -134,9 +134,9 @@ TEST(UciTest, CommandWordsAreExactWords) {
       {"QUIT\nisready\n", "Unknown command: QUIT\nreadyok\n"},
       // Commands that are not built into this engine yet.
       {"position startpos\n", ""},
-      {"go depth 1\n", "Unknown command: go\ndepth\n1\n"},
       {"eval\n", "Unknown command: eval\n"},
-      {"stop\nponderhit\n", "Unknown command: stop\nUnknown command: ponderhit\n"},
+      // Without a search to stop, "stop" and "ponderhit" are dropped silently.
+      {"stop\nponderhit\n", ""},
       {"quit\nisready\n", ""},
       {"isready", "readyok\n"},  // a last line without newline still counts
   };

@@ -93,7 +93,8 @@ TEST_F(UciTest, GoSearchMoves) {
       {"searchmoves", {}, 0},
       {"depth 3 searchmoves g1f3", {g1f3}, 3},
       {"searchmoves e2e4 xyz d2d4", {e2e4}, 0},
-      {"searchmoves e2e4 depth 5", {e2e4}, 0},  // the rest of the line is moves
+      // The first word that is no move ends the list and is read as usual.
+      {"searchmoves e2e4 depth 5", {e2e4}, 5},
       // A word that is no legal move of the position ends the list.
       {"searchmoves e7e5", {}, 0},
       {"searchmoves g1f3 e2e5 d2d4", {g1f3}, 0},

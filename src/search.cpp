@@ -1,0 +1,1300 @@
+#include "search.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <sstream>
+#include <string>
+
+#include "bitboard.h"
+#include "evaluate.h"
+#include "history.h"
+#include "misc.h"
+#include "movegen.h"
+#include "movepick.h"
+#include "position.h"
+#include "san.h"
+#include "thread.h"
+#include "tt.h"
+#include "ucioption.h"
+
+Thread Threads[THREAD_MAX];
+
+namespace {
+
+// --- constants --------------------------------------------------------------
+
+// The first iteration searched (one ply).
+const Depth InitialDepth = OnePly;
+// A root move this far ahead of the second is an easy move.
+const Value EasyMoveMargin = Value(512);
+// A score drop of this much at the root is a problem (more time), one of
+// less than NoProblemMargin ends it.
+const Value ProblemMargin = Value(40);
+const Value NoProblemMargin = Value(20);
+// A first root move scoring this much below the last iteration is searched
+// again one ply deeper; other root moves are probed with a window this far
+// below alpha.
+const Value RootResearchMargin = Value(48);
+// Scores at least this far out are mates.
+const Value MateThreshold = Value(29900);
+
+const Value NullMoveMargin = Value(768);
+const Value FutilityMarginQS = Value(128);
+const Depth SelectiveDepth = Depth(7 * int(OnePly));
+const Depth RazorDepth = Depth(6 * int(OnePly));
+// Depth of the "stand pat" lower bounds the quiescence search stores.
+const Depth EvalBoundDepth = Depth(-127 * int(OnePly));
+// A PV node at this depth or deeper without a table move is first searched
+// two plies shallower for one.
+const Depth IIDDepth = Depth(5 * int(OnePly));
+// The ply whose PV nodes get extra depth, and the depth every later PV node
+// before the iteration number keeps at least.
+const int DeepPvPly = 5;
+const Depth DeepPvMinDepth = Depth(16);
+// Window widening of a short PV re-search.
+const Value ShortWindowWidening = Value(256);
+// Root moves past the first this many are searched without the extra depth.
+const int ExtraDepthRootMoves = 15;
+// Root moves that used fewer nodes than this per iteration are re-searched
+// with a full window.
+const int64_t RootResearchNodesPerIteration = 500000;
+
+// Margins by depth - OnePly (entry 0 is depth 2 half-plies, entry 11 is 13).
+const int MarginTableSize = 12;
+const Value FutilityMargins[MarginTableSize] = {Value(256), Value(288), Value(512), Value(544),
+                                                Value(592), Value(624), Value(672), Value(704),
+                                                Value(832), Value(864), Value(928), Value(960)};
+const Value RazorMargins[MarginTableSize] = {Value(384),  Value(768),  Value(768),  Value(960),
+                                             Value(1008), Value(1072), Value(1152), Value(1280),
+                                             Value(1424), Value(1600), Value(1792), Value(2048)};
+const Value RazorApprMargins[MarginTableSize] = {Value(1280), Value(1296), Value(1312), Value(1328),
+                                                 Value(1344), Value(1376), Value(1408), Value(1440),
+                                                 Value(1472), Value(1504), Value(1568), Value(1632)};
+
+// Polling cadence in nodes, by the time left on the clock.
+const int PollNodesShort = 1000;   // under one second
+const int PollNodesMedium = 5000;  // under five seconds
+const int PollNodesLong = 30000;
+// With any clock or fixed move time, the clock is looked at at least this
+// often, so time decisions stay within a few milliseconds at any node rate.
+const int PollNodesTimed = 1000;
+// Time that the clock keeps back from the budget: this much, or half the
+// time left when that is less.
+const int TimeSafetyMargin = 100;
+
+const int MaxRootMoves = 500;
+
+// --- root move list ---------------------------------------------------------
+
+struct RootMove {
+  Move move = MOVE_NONE;
+  Value score = -VALUE_INFINITE;
+  int64_t nodes = 0, cumulativeNodes = 0;
+  Move pv[PLY_MAX_PLUS_2];
+  int64_t ourBeta = 0, theirBeta = 0;
+
+  bool operator<(const RootMove& m) const {
+    return score != m.score ? score < m.score : theirBeta <= m.theirBeta;
+  }
+};
+
+class RootMoveList {
+ public:
+  void clear() { count = 0; }
+  void add(Move m, Value score) {
+    RootMove& r = moves[count++];
+    r = RootMove();
+    r.move = m;
+    r.score = score;
+    r.pv[0] = m;
+    r.pv[1] = MOVE_NONE;
+  }
+  Move get_move(int i) const { return moves[i].move; }
+  Value get_move_score(int i) const { return moves[i].score; }
+  void set_move_score(int i, Value v) { moves[i].score = v; }
+  void set_move_nodes(int i, int64_t n) {
+    moves[i].nodes = n;
+    moves[i].cumulativeNodes += n;
+  }
+  void set_beta_counters(int i, int64_t our, int64_t their) {
+    moves[i].ourBeta = our;
+    moves[i].theirBeta = their;
+  }
+  void set_move_pv(int i, const Move pv[]) {
+    int j = 0;
+    for (; j < PLY_MAX_PLUS_2 - 1 && pv[j] != MOVE_NONE; j++) moves[i].pv[j] = pv[j];
+    moves[i].pv[j] = MOVE_NONE;
+  }
+  Move get_move_pv(int i, int k) const { return moves[i].pv[k]; }
+  const Move* move_pv(int i) const { return moves[i].pv; }
+  int64_t get_move_cumulative_nodes(int i) const { return moves[i].cumulativeNodes; }
+  int move_count() const { return count; }
+
+  Move scan_for_easy_move() const {
+    if (count == 1) return get_move(0);
+    if (count > 1 && get_move_score(0) > get_move_score(1) + EasyMoveMargin) return get_move(0);
+    return MOVE_NONE;
+  }
+
+  void sort() { sort_multipv(count - 1); }
+
+  // Stable insertion sort of entries 0..n into descending order. The order
+  // is not a strict weak ordering, so it must not go to std::sort.
+  void sort_multipv(int n) {
+    for (int i = 1; i <= n; i++) {
+      RootMove rm = moves[i];
+      int j = i;
+      for (; j > 0 && moves[j - 1] < rm; j--) moves[j] = moves[j - 1];
+      moves[j] = rm;
+    }
+  }
+
+ private:
+  RootMove moves[MaxRootMoves];
+  int count = 0;
+};
+
+struct IterationInfoType {
+  Value value = VALUE_ZERO, speculatedValue = VALUE_ZERO;
+};
+
+// --- search-wide state (written by thread 0, read by all) --------------------
+
+int Iteration;
+int MultiPV;
+int SearchStartTime;
+int MaxNodes, MaxDepth;
+int MaxSearchTime, AbsoluteMaxSearchTime, ExtraSearchTime, ExactMaxTime;
+int RootMoveNumber;
+std::atomic<bool> InfiniteSearch, PonderSearch, StopOnPonderhit, AbortSearch, Quit;
+// A "go infinite" without limits: the result waits for "stop" like a ponder search.
+bool WaitForStop;
+// The search runs on a clock: its absolute limit holds from the first iteration on.
+bool ClockGiven;
+std::atomic<bool> FailHigh, FailLow, Problem;
+bool ShowCurrentLine, UseLogFile;
+std::ofstream LogFile;
+int NodesSincePoll, NodesBetweenPolls;
+History H;
+Move EasyMove;
+int lastInfoTime = 0;
+
+IterationInfoType IterationInfo[PLY_MAX_PLUS_2];
+int BestMoveChangesByIteration[PLY_MAX_PLUS_2];
+
+RootMoveList Rml;
+
+// Extension amounts, [0] at non-PV nodes, [1] at PV nodes.
+Depth CheckExtension[2], SingleReplyExtension[2], PawnPushTo7thExtension[2];
+Depth PassedPawnExtension[2], PawnEndgameExtension[2], MateThreatExtension[2];
+int LMRPVMoves, LMRNonPVMoves;
+Depth ThreatDepth;
+
+// Threads.
+int ActiveThreads = 1;
+Depth MinimumSplitDepth;
+int MaxThreadsPerSplitPoint;
+Lock IOLock;
+
+// --- small operations -------------------------------------------------------
+
+int current_search_time() { return int(uint32_t(get_system_time()) - uint32_t(SearchStartTime)); }
+
+int nps() {
+  int t = current_search_time();
+  return t > 0 ? int(nodes_searched() * 1000 / t) : 0;
+}
+
+// Writes one whole line (or several) in one piece under the output lock.
+void send(const std::string& text) {
+  std::lock_guard<Lock> guard(IOLock);
+  std::cout << text << std::flush;
+}
+
+// The first word of a command line, blanks and a carriage return ignored,
+// as the command loop reads it.
+std::string first_word(const std::string& line) {
+  std::istringstream is(line);
+  std::string w;
+  is >> w;
+  return w;
+}
+
+bool value_is_mate(Value v) { return v <= -MateThreshold || v >= MateThreshold; }
+
+bool thread_should_stop(int threadID) { return Threads[threadID].stop.load(std::memory_order_relaxed); }
+
+void update_pv(SearchStack ss[], int ply) {
+  ss[ply].pv[ply] = ss[ply].currentMove;
+  int p;
+  for (p = ply + 1; ss[ply + 1].pv[p] != MOVE_NONE; p++) ss[ply].pv[p] = ss[ply + 1].pv[p];
+  ss[ply].pv[p] = MOVE_NONE;
+}
+
+void update_killers(Move m, SearchStack& ss) {
+  if (m == ss.killers[0]) return;
+  ss.killers[1] = ss.killers[0];
+  ss.killers[0] = m;
+}
+
+bool move_is_killer(Move m, const SearchStack& ss) { return m == ss.killers[0] || m == ss.killers[1]; }
+
+bool ok_to_use_TT(const TTEntry& tte, Depth depth, Value beta, int ply) {
+  Value v = value_from_tt(tte.value(), ply);
+  return (tte.depth() >= depth || v >= std::max(beta, MateThreshold) || v < std::min(beta, -MateThreshold)) &&
+         (((tte.type() & VALUE_TYPE_LOWER) && v >= beta) || ((tte.type() & VALUE_TYPE_UPPER) && v < beta));
+}
+
+void add_beta_cutoff(Color us, Depth depth, int threadID) {
+  owner_add(Threads[threadID].betaCutOffs[us], uint64_t(int(depth)));
+}
+
+// --- extensions and pruning --------------------------------------------------
+
+Depth extension(const Position& pos, Move m, bool pvNode, bool capture, bool check, bool singleReply,
+                bool mateThreat, bool* dangerous) {
+  int i = pvNode ? 1 : 0;
+  Depth result = DEPTH_ZERO;
+  *dangerous = check || singleReply || mateThreat;
+  if (*dangerous) {
+    if (check) result += CheckExtension[i];
+    if (singleReply) result += SingleReplyExtension[i];
+    if (mateThreat) result += MateThreatExtension[i];
+  }
+
+  Color us = pos.side_to_move();
+  Square to = move_to(m);
+  if (pos.type_of_piece_on(move_from(m)) == PAWN) {
+    if (relative_rank(us, to) == RANK_7) {
+      result += PawnPushTo7thExtension[i];
+      *dangerous = true;
+    }
+    if (pos.pawn_is_passed(us, to)) {
+      result += PassedPawnExtension[i];
+      *dangerous = true;
+    }
+  }
+
+  if (capture && pos.type_of_piece_on(to) != PAWN &&
+      pos.non_pawn_material(WHITE) + pos.non_pawn_material(BLACK) == pos.midgame_value_of_piece_on(to) &&
+      !move_is_promotion(m) && !move_is_ep(m)) {
+    result += PawnEndgameExtension[i];
+    *dangerous = true;
+  }
+
+  if (pvNode && capture && pos.type_of_piece_on(to) != PAWN && pos.see_sign(m) >= 0) {
+    result += Depth(1);
+    *dangerous = true;
+  }
+
+  return std::min(result, OnePly);
+}
+
+bool ok_to_prune(const Position& pos, Move m, Move threat, Depth d) {
+  if (move_is_castle(m)) return false;
+  Square mfrom = move_from(m), mto = move_to(m);
+  if (threat != MOVE_NONE) {
+    Square tfrom = move_from(threat), tto = move_to(threat);
+    if (mfrom == tto) return false;
+    if (pos.move_is_capture(threat) &&
+        (pos.midgame_value_of_piece_on(tfrom) >= pos.midgame_value_of_piece_on(tto) ||
+         pos.type_of_piece_on(tfrom) == KING) &&
+        pos.move_attacks_square(m, tto))
+      return false;
+  }
+  if (!H.ok_to_prune(pos.piece_on(mfrom), mto, d)) return false;
+  if (threat != MOVE_NONE) {
+    Square tfrom = move_from(threat), tto = move_to(threat);
+    if (piece_is_slider(pos.piece_on(tfrom)) && bit_is_set(BetweenBB[tfrom][tto], mto) &&
+        pos.see_sign(m) >= 0)
+      return false;
+  }
+  return true;
+}
+
+bool ok_to_history(const Position& pos, Move m) { return !pos.move_is_capture(m) && !move_is_promotion(m); }
+
+void update_history(const Position& pos, Move m, Depth depth, const Move movesSearched[], int moveCount) {
+  H.success(pos.piece_on(move_from(m)), move_to(m), depth);
+  for (int i = 0; i < moveCount - 1; i++) {
+    Move mv = movesSearched[i];
+    if (ok_to_history(pos, mv)) H.failure(pos.piece_on(move_from(mv)), move_to(mv));
+  }
+}
+
+bool connected_moves(const Position& pos, Move m1, Move m2) {
+  if (m2 == MOVE_NONE) return false;
+  if (m1 == MOVE_NONE || m1 == MOVE_NULL) return false;
+  Square f1 = move_from(m1), t1 = move_to(m1), f2 = move_from(m2), t2 = move_to(m2);
+
+  if (f2 == t1) return true;
+  if (t2 == f1) return true;
+  if (piece_is_slider(pos.piece_on(f2)) && bit_is_set(BetweenBB[f2][t2], f1)) return true;
+  if (pos.square_is_occupied(t1) && bit_is_set(pos.attacks_from(pos.piece_on(t1), t1), t2)) return true;
+
+  if (pos.square_is_occupied(t1) && piece_is_slider(pos.piece_on(t1))) {
+    Square ksq = pos.king_square(pos.side_to_move());
+    if (bit_is_set(BetweenBB[t1][ksq], f2) && !bit_is_set(BetweenBB[t1][ksq], t2)) {
+      Bitboard occ = pos.occupied_squares();
+      clear_bit(&occ, f2);
+      PieceType pt = pos.type_of_piece_on(t1);
+      Bitboard att = pt == BISHOP ? bishop_attacks_bb(ksq, occ)
+                     : pt == ROOK ? rook_attacks_bb(ksq, occ)
+                                  : queen_attacks_bb(ksq, occ);
+      if (bit_is_set(att, t1)) return true;
+    }
+  }
+  return false;
+}
+
+// --- polling -----------------------------------------------------------------
+
+void print_current_line(SearchStack ss[], int ply, int threadID) {
+  if (!Threads[threadID].idle.load(std::memory_order_relaxed)) {
+    std::string s = "info currline " + std::to_string(threadID + 1);
+    for (int p = 0; p < ply; p++) s += " " + move_to_string(ss[p].currentMove);
+    send(s + "\n");
+  }
+  Threads[threadID].printCurrentLine.store(false, std::memory_order_relaxed);
+  if (threadID + 1 < ActiveThreads)
+    Threads[threadID + 1].printCurrentLine.store(true, std::memory_order_relaxed);
+}
+
+bool over_time(int t) {
+  bool anyFailHighPly1 = false;
+  for (int i = 0; i < ActiveThreads; i++)
+    anyFailHighPly1 |= Threads[i].failHighPly1.load(std::memory_order_relaxed);
+  return t > AbsoluteMaxSearchTime ||
+         (RootMoveNumber == 1 && t > MaxSearchTime + ExtraSearchTime && !FailLow) ||
+         (!FailHigh && !FailLow && !anyFailHighPly1 && !Problem && t > 6 * (MaxSearchTime + ExtraSearchTime));
+}
+
+void ponderhit() {
+  int t = current_search_time();
+  PonderSearch = false;
+  if (Iteration >= 3 && !InfiniteSearch && (StopOnPonderhit || over_time(t))) AbortSearch = true;
+}
+
+void poll() {
+  int t = current_search_time();
+
+  // Once the search is stopping, what follows belongs to the command loop.
+  if (!AbortSearch && Bioskey()) {
+    std::string line;
+    std::string w = std::getline(std::cin, line) ? first_word(line) : "quit";
+    if (w == "quit") {
+      AbortSearch = true;
+      PonderSearch = false;
+      Quit = true;
+    } else if (w == "stop") {
+      AbortSearch = true;
+      PonderSearch = false;
+    } else if (w == "ponderhit")
+      ponderhit();
+    else if (w == "isready")
+      send("readyok\n");
+  }
+
+  if (t < 1000 || lastInfoTime > t)
+    lastInfoTime = 0;
+  else if (t - lastInfoTime >= 1000) {
+    lastInfoTime = t;
+    std::ostringstream s;
+    s << "info nodes " << nodes_searched() << " nps " << nps() << " time " << t << " hashfull " << TT.full()
+      << "\n";
+    {
+      std::lock_guard<Lock> guard(IOLock);
+      if (dbg_show_mean) dbg_print_mean();
+      if (dbg_show_hit_rate) dbg_print_hit_rate();
+      std::cout << s.str() << std::flush;
+    }
+    if (ShowCurrentLine) Threads[0].printCurrentLine.store(true, std::memory_order_relaxed);
+  }
+
+  if (PonderSearch) return;
+
+  if ((Iteration >= 3 && !InfiniteSearch && over_time(t)) ||
+      (ClockGiven && !InfiniteSearch && t > AbsoluteMaxSearchTime) ||
+      (ExactMaxTime != 0 && t >= ExactMaxTime) ||
+      (Iteration >= 3 && MaxNodes != 0 && nodes_searched() >= int64_t(MaxNodes)))
+    AbortSearch = true;
+}
+
+// Waits for "ponderhit", "stop" or "quit" (or the end of input) after a
+// search that must not answer on its own; "isready" is answered meanwhile.
+void wait_for_command() {
+  std::string line;
+  while (true) {
+    if (!std::getline(std::cin, line)) {
+      Quit = true;
+      return;
+    }
+    std::string w = first_word(line);
+    if (w == "quit") {
+      Quit = true;
+      return;
+    }
+    if (w == "ponderhit" || w == "stop") return;
+    if (w == "isready") send("readyok\n");
+  }
+}
+
+// --- the tree search -----------------------------------------------------------
+
+Value qsearch(Position& pos, SearchStack ss[], Value alpha, Value beta, Depth depth, int ply, int threadID);
+Value search(Position& pos, SearchStack ss[], Value beta, Depth depth, int ply, bool allowNullmove,
+             int threadID);
+
+void init_node(SearchStack ss[], int ply, int threadID) {
+  owner_add(Threads[threadID].nodes, 1);
+  if (threadID == 0 && ++NodesSincePoll >= NodesBetweenPolls) {
+    poll();
+    NodesSincePoll = 0;
+  }
+  ss[ply].init(ply);
+  ss[ply + 2].initKillers();
+  if (Threads[threadID].printCurrentLine.load(std::memory_order_relaxed))
+    print_current_line(ss, ply, threadID);
+}
+
+// Joins idle threads to the node's remaining moves; false when the node
+// goes on alone. No helper thread searches yet.
+bool split(const Position&, SearchStack*, int, Value*, Value*, Value*, Depth, int*, MovePicker*, Bitboard,
+           int, bool) {
+  return false;
+}
+
+bool idle_thread_exists(int) { return false; }
+
+Value search_pv(Position& pos, SearchStack ss[], Value alpha, Value beta, Depth depth, int ply,
+                int threadID) {
+  if (depth < OnePly) return qsearch(pos, ss, alpha, beta, DEPTH_ZERO, ply, threadID);
+
+  init_node(ss, ply, threadID);
+  if (AbortSearch || thread_should_stop(threadID)) return VALUE_ZERO;
+  if (pos.is_draw()) return VALUE_DRAW;
+  EvalInfo ei;
+  if (ply >= PLY_MAX - 1) return evaluate(pos, ei, threadID);
+
+  Value oldAlpha = alpha;
+  alpha = std::max(value_mated_in(ply), alpha);
+  beta = std::min(value_mate_in(ply + 1), beta);
+  if (alpha >= beta) return alpha;
+
+  TTEntry tte;
+  Move ttMove = TT.retrieve(pos.get_key(), tte) ? tte.move() : MOVE_NONE;
+
+  if (ttMove == MOVE_NONE && depth >= IIDDepth) {
+    search_pv(pos, ss, alpha, beta, depth - 2 * OnePly, ply, threadID);
+    ttMove = ss[ply].pv[ply];
+  }
+
+  Move movesSearched[MaxMovesPerPosition];
+  int moveCount = 0;
+  Value bestValue = -VALUE_INFINITE;
+  Color us = pos.side_to_move();
+  bool isCheck = pos.is_check();
+  bool mateThreat = pos.has_mate_threat(opposite_color(us));
+  MovePicker mp(pos, ttMove, depth, H, &ss[ply]);
+  Bitboard dcCandidates = mp.discovered_check_candidates();
+  bool shortWindow = (int(depth) & 1) && depth <= Depth(5);
+  StateInfo st;
+  Move move;
+
+  while (alpha < beta && (move = mp.get_next_move()) != MOVE_NONE && !thread_should_stop(threadID)) {
+    bool singleReply = isCheck && mp.number_of_evasions() == 1;
+    bool moveIsCheck = pos.move_is_check(move, dcCandidates);
+    bool moveIsCapture = pos.move_is_capture(move);
+    movesSearched[moveCount++] = ss[ply].currentMove = move;
+
+    bool dangerous;
+    Depth ext = extension(pos, move, true, moveIsCapture, moveIsCheck, singleReply, mateThreat, &dangerous);
+    Depth newDepth;
+    if (ply == DeepPvPly)
+      newDepth = depth + ext + 2 * (Iteration / 4);
+    else {
+      if (ext <= Depth(1) && ply < Iteration / 4 &&
+          (move == ttMove || move == ss[ply].pv[ply + 2] || move == ss[ply].pv[ply + 4]))
+        ext = OnePly;
+      newDepth = depth - OnePly + ext;
+      if (ply > DeepPvPly && ply < Iteration) newDepth = std::max(newDepth, DeepPvMinDepth);
+    }
+
+    pos.do_move(move, st, dcCandidates);
+    Value value;
+    if (moveCount == 1)
+      value = -search_pv(pos, ss, -beta, -alpha, newDepth, ply + 1, threadID);
+    else {
+      if (depth >= 3 * OnePly && moveCount >= LMRPVMoves && !dangerous && !moveIsCapture &&
+          !move_is_promotion(move) && !move_is_castle(move) && !move_is_killer(move, ss[ply])) {
+        ss[ply].reduction = OnePly;
+        value = -search(pos, ss, -alpha, newDepth - OnePly, ply + 1, true, threadID);
+      } else
+        value = alpha + 1;
+      if (value > alpha) {
+        ss[ply].reduction = DEPTH_ZERO;
+        value = -search(pos, ss, -alpha, newDepth, ply + 1, true, threadID);
+        if (value > alpha) {
+          if (ply == 1 && RootMoveNumber == 1)
+            Threads[threadID].failHighPly1.store(true, std::memory_order_relaxed);
+          value = -search(pos, ss, -alpha, newDepth + 2 * OnePly, ply + 1, true, threadID);
+          if (value > alpha) {
+            if (value < beta && shortWindow) beta = value + ShortWindowWidening;
+            value = -search_pv(pos, ss, -beta, -alpha, newDepth, ply + 1, threadID);
+          }
+          Threads[threadID].failHighPly1.store(false, std::memory_order_relaxed);
+        }
+      }
+    }
+    pos.undo_move(move);
+
+    if (value > bestValue) {
+      bestValue = value;
+      if (value > alpha) {
+        alpha = value;
+        update_pv(ss, ply);
+        if (value == value_mate_in(ply + 1)) ss[ply].mateKiller = move;
+      }
+      if (ply == 1 && Iteration >= 2 && -value <= IterationInfo[Iteration - 1].value - ProblemMargin)
+        Problem = true;
+    }
+
+    if (ActiveThreads > 1 && bestValue < beta && depth >= MinimumSplitDepth && Iteration <= 99 &&
+        idle_thread_exists(threadID) && !AbortSearch && !thread_should_stop(threadID) &&
+        split(pos, ss, ply, &alpha, &beta, &bestValue, depth, &moveCount, &mp, dcCandidates, threadID, true))
+      break;
+  }
+
+  if (moveCount == 0) return isCheck ? value_mated_in(ply) : VALUE_DRAW;
+  if (AbortSearch || thread_should_stop(threadID)) return bestValue;
+
+  if (bestValue <= oldAlpha)
+    TT.store(pos.get_key(), value_to_tt(bestValue, ply), VALUE_TYPE_UPPER, depth, MOVE_NONE);
+  else if (bestValue >= beta) {
+    add_beta_cutoff(us, depth, threadID);
+    Move m = ss[ply].pv[ply];
+    if (ok_to_history(pos, m)) {
+      update_history(pos, m, depth, movesSearched, moveCount);
+      update_killers(m, ss[ply]);
+    }
+    TT.store(pos.get_key(), value_to_tt(bestValue, ply), VALUE_TYPE_LOWER, depth, m);
+  } else
+    TT.store(pos.get_key(), value_to_tt(bestValue, ply), VALUE_TYPE_EXACT, depth, ss[ply].pv[ply]);
+
+  return bestValue;
+}
+
+Value search(Position& pos, SearchStack ss[], Value beta, Depth depth, int ply, bool allowNullmove,
+             int threadID) {
+  if (depth < OnePly) return qsearch(pos, ss, beta - 1, beta, DEPTH_ZERO, ply, threadID);
+
+  init_node(ss, ply, threadID);
+  if (AbortSearch || thread_should_stop(threadID)) return VALUE_ZERO;
+  if (pos.is_draw()) return VALUE_DRAW;
+  EvalInfo ei;
+  if (ply >= PLY_MAX - 1) return evaluate(pos, ei, threadID);
+
+  if (value_mated_in(ply) >= beta) return beta;
+  if (value_mate_in(ply + 1) < beta) return beta - 1;
+
+  TTEntry tte;
+  bool ttHit = TT.retrieve(pos.get_key(), tte);
+  Move ttMove = ttHit ? tte.move() : MOVE_NONE;
+  Value ttValue = ttHit ? value_from_tt(tte.value(), ply) : VALUE_NONE;
+  Depth ttDepth = ttHit ? tte.depth() : DEPTH_ZERO;
+  if (ttHit && ok_to_use_TT(tte, depth, beta, ply)) {
+    ss[ply].currentMove = ttMove;
+    return ttValue;
+  }
+
+  Value approximateEval = quick_evaluate(pos);
+  Color us = pos.side_to_move();
+  bool isCheck = pos.is_check();
+  Value staticValue = VALUE_NONE;
+  bool mateThreat = false;
+  StateInfo st;
+
+  if (allowNullmove && depth != OnePly && !isCheck && !value_is_mate(beta) &&
+      (ttValue >= beta || ttDepth <= depth - 2 * OnePly) && approximateEval >= beta - NullMoveMargin &&
+      pos.non_pawn_material(us) > VALUE_ZERO) {
+    ss[ply].currentMove = MOVE_NULL;
+    pos.do_null_move(st);
+    Depth R = depth >= 5 * OnePly ? Depth(8) : Depth(6);
+    Value nullValue = -search(pos, ss, -(beta - 1), depth - R, ply + 1, true, threadID);
+    pos.undo_null_move();
+
+    if (nullValue >= beta) {
+      if (depth < 6 * OnePly) return beta;
+      if (ttValue >= beta && ttDepth > depth - 2 * OnePly) return beta;
+      Value v = search(pos, ss, beta, depth - 5 * OnePly, ply, false, threadID);
+      if (v >= beta) return beta;
+    } else {
+      ss[ply].threatMove = ss[ply + 1].currentMove;
+      if (depth < ThreatDepth && ss[ply - 1].reduction != DEPTH_ZERO &&
+          connected_moves(pos, ss[ply - 1].currentMove, ss[ply].threatMove))
+        return beta - 1;
+      mateThreat = nullValue == value_mated_in(ply + 2);
+    }
+  } else {
+    // Razoring; depths beyond the margin tables skip it.
+    bool razor = false;
+    if (!value_is_mate(beta) && ttMove == MOVE_NONE && depth < RazorDepth && !isCheck &&
+        ss[ply - 1].reduction != DEPTH_ZERO)
+      razor = true;
+    else if (Iteration > 9 && depth - OnePly < MarginTableSize &&
+             approximateEval < beta - RazorApprMargins[depth - OnePly] && allowNullmove &&
+             !(pos.pieces(PAWN, us) & relative_rank_bb(us, RANK_7)))
+      razor = true;
+    if (razor && depth - OnePly < MarginTableSize) {
+      staticValue = evaluate(pos, ei, threadID);
+      Value m = RazorMargins[depth - OnePly];
+      if (staticValue < beta - m) {
+        Value v = qsearch(pos, ss, beta - m - 1, beta - m, DEPTH_ZERO, ply, threadID);
+        if (v < beta - m) return v;
+      }
+    }
+  }
+
+  MovePicker mp(pos, ttMove, depth, H, &ss[ply]);
+  Move movesSearched[MaxMovesPerPosition];
+  int moveCount = 0;
+  Value bestValue = -VALUE_INFINITE;
+  Bitboard dcCandidates = mp.discovered_check_candidates();
+  bool useFutilityPruning = depth < SelectiveDepth && !isCheck;
+  Value futilityValue = VALUE_NONE;
+  if (useFutilityPruning) {
+    if (ttHit && (tte.type() & VALUE_TYPE_EVAL))
+      futilityValue = value_from_tt(tte.value(), ply);
+    else {
+      if (staticValue == VALUE_NONE) staticValue = evaluate(pos, ei, threadID);
+      futilityValue = staticValue;
+    }
+    futilityValue += FutilityMargins[depth - OnePly];
+  }
+  Move move;
+
+  while (bestValue < beta && (move = mp.get_next_move()) != MOVE_NONE && !thread_should_stop(threadID)) {
+    bool singleReply = isCheck && mp.number_of_evasions() == 1;
+    bool moveIsCheck = pos.move_is_check(move, dcCandidates);
+    bool moveIsCapture = pos.move_is_capture(move);
+    movesSearched[moveCount++] = ss[ply].currentMove = move;
+
+    bool dangerous;
+    Depth ext = extension(pos, move, false, moveIsCapture, moveIsCheck, singleReply, mateThreat, &dangerous);
+    Depth newDepth = depth - OnePly + ext;
+
+    if (useFutilityPruning && !dangerous && !moveIsCapture && !move_is_promotion(move)) {
+      if (moveCount >= int(depth) + 2 && ok_to_prune(pos, move, ss[ply].threatMove, depth)) continue;
+      if (approximateEval < beta && futilityValue < beta) {
+        bestValue = std::max(bestValue, futilityValue);
+        continue;
+      }
+    }
+
+    pos.do_move(move, st, dcCandidates);
+    Value value;
+    if (depth >= 3 * OnePly && moveCount >= LMRNonPVMoves && !dangerous && !moveIsCapture &&
+        !move_is_promotion(move) && !move_is_castle(move) && !move_is_killer(move, ss[ply])) {
+      ss[ply].reduction = OnePly;
+      value = -search(pos, ss, -(beta - 1), newDepth - OnePly, ply + 1, true, threadID);
+    } else
+      value = beta;
+    if (value >= beta) {
+      ss[ply].reduction = DEPTH_ZERO;
+      value = -search(pos, ss, -(beta - 1), newDepth, ply + 1, true, threadID);
+    }
+    pos.undo_move(move);
+
+    if (value > bestValue) {
+      bestValue = value;
+      if (value >= beta) update_pv(ss, ply);
+      if (value == value_mate_in(ply + 1)) ss[ply].mateKiller = move;
+    }
+
+    if (ActiveThreads > 1 && bestValue < beta && depth >= MinimumSplitDepth && Iteration <= 99 &&
+        idle_thread_exists(threadID) && !AbortSearch && !thread_should_stop(threadID)) {
+      Value a = beta, b = beta;
+      if (split(pos, ss, ply, &a, &b, &bestValue, depth, &moveCount, &mp, dcCandidates, threadID, false))
+        break;
+    }
+  }
+
+  if (moveCount == 0) return isCheck ? value_mated_in(ply) : VALUE_DRAW;
+  if (AbortSearch || thread_should_stop(threadID)) return bestValue;
+
+  if (bestValue < beta)
+    TT.store(pos.get_key(), value_to_tt(bestValue, ply), VALUE_TYPE_UPPER, depth, MOVE_NONE);
+  else {
+    add_beta_cutoff(us, depth, threadID);
+    Move m = ss[ply].pv[ply];
+    if (ok_to_history(pos, m)) {
+      update_history(pos, m, depth, movesSearched, moveCount);
+      update_killers(m, ss[ply]);
+    }
+    TT.store(pos.get_key(), value_to_tt(bestValue, ply), VALUE_TYPE_LOWER, depth, m);
+  }
+  return bestValue;
+}
+
+Value qsearch(Position& pos, SearchStack ss[], Value alpha, Value beta, Depth depth, int ply, int threadID) {
+  init_node(ss, ply, threadID);
+  if (AbortSearch || thread_should_stop(threadID)) return VALUE_ZERO;
+  if (pos.is_draw()) return VALUE_DRAW;
+
+  bool pvNode = beta - alpha != 1;
+  TTEntry tte;
+  bool ttHit = false;
+  Move ttMove = MOVE_NONE;
+  if (!pvNode) {
+    ttHit = TT.retrieve(pos.get_key(), tte);
+    if (ttHit && ok_to_use_TT(tte, depth, beta, ply)) return value_from_tt(tte.value(), ply);
+    if (ttHit) ttMove = tte.move();
+  }
+
+  EvalInfo ei;
+  ei.futilityMargin = VALUE_ZERO;
+  bool isCheck = pos.is_check();
+  Value staticValue;
+  if (isCheck)
+    staticValue = -VALUE_INFINITE;
+  else if (ttHit && (tte.type() & VALUE_TYPE_EVAL))
+    staticValue = tte.value();
+  else
+    staticValue = evaluate(pos, ei, threadID);
+
+  if (ply >= PLY_MAX - 1) return evaluate(pos, ei, threadID);
+
+  if (staticValue >= beta) {
+    if (!isCheck && !ttHit && ei.futilityMargin == VALUE_ZERO)
+      TT.store(pos.get_key(), value_to_tt(staticValue, ply), VALUE_TYPE_EV_LO, EvalBoundDepth, MOVE_NONE);
+    return staticValue;
+  }
+  alpha = std::max(alpha, staticValue);
+  Value bestValue = staticValue;
+
+  MovePicker mp(pos, ttMove, depth, H);
+  Bitboard dcCandidates = mp.discovered_check_candidates();
+  Color us = pos.side_to_move();
+  bool enoughMaterial = pos.non_pawn_material(us) > RookValueMidgame;
+  int moveCount = 0;
+  StateInfo st;
+  Move move;
+
+  while (alpha < beta && (move = mp.get_next_move()) != MOVE_NONE) {
+    moveCount++;
+    ss[ply].currentMove = move;
+    bool promotion = move_is_promotion(move);
+
+    if (enoughMaterial && !isCheck && !pvNode && !promotion && !pos.move_is_check(move, dcCandidates) &&
+        !(pos.type_of_piece_on(move_from(move)) == PAWN && pos.pawn_is_passed(us, move_to(move)))) {
+      Square to = move_to(move);
+      Value futilityValue =
+          staticValue + std::max(pos.midgame_value_of_piece_on(to), pos.endgame_value_of_piece_on(to)) +
+          (move_is_ep(move) ? PawnValueEndgame : VALUE_ZERO) + FutilityMarginQS + ei.futilityMargin;
+      if (futilityValue < alpha) {
+        bestValue = std::max(bestValue, futilityValue);
+        continue;
+      }
+    }
+
+    if (!isCheck && !promotion && pos.see_sign(move) < 0) continue;
+
+    pos.do_move(move, st, dcCandidates);
+    Value value = -qsearch(pos, ss, -beta, -alpha, depth - OnePly, ply + 1, threadID);
+    pos.undo_move(move);
+
+    if (value > bestValue) {
+      bestValue = value;
+      if (value > alpha) {
+        alpha = value;
+        update_pv(ss, ply);
+      }
+    }
+  }
+
+  if (isCheck && moveCount == 0) return value_mated_in(ply);
+
+  if (!pvNode) {
+    Depth d = depth == DEPTH_ZERO ? DEPTH_ZERO : Depth(-1);
+    if (bestValue < beta) {
+      ValueType type =
+          bestValue == staticValue && ei.futilityMargin == VALUE_ZERO ? VALUE_TYPE_EV_UP : VALUE_TYPE_UPPER;
+      TT.store(pos.get_key(), value_to_tt(bestValue, ply), type, d, MOVE_NONE);
+    } else
+      TT.store(pos.get_key(), value_to_tt(bestValue, ply), VALUE_TYPE_LOWER, d, ss[ply].pv[ply]);
+  }
+
+  Move m = ss[ply].pv[ply];
+  if (alpha >= beta && m != MOVE_NONE && ok_to_history(pos, m)) update_killers(m, ss[ply]);
+
+  return bestValue;
+}
+
+// --- root search ---------------------------------------------------------------
+
+// The moves of a PV as the "pv" field of an info line: each move followed by
+// a space, at most PLY_MAX of them.
+std::string pv_text(const Move pv[]) {
+  std::string s;
+  for (int i = 0; i < PLY_MAX && pv[i] != MOVE_NONE; i++) s += move_to_string(pv[i]) + " ";
+  return s;
+}
+
+Value root_search(Position& pos, SearchStack ss[], RootMoveList& rml, Value alpha, Value beta) {
+  Value oldAlpha = alpha;
+  Bitboard dcCandidates = pos.discovered_check_candidates(pos.side_to_move());
+  Color us = pos.side_to_move();
+  StateInfo st;
+  int count = rml.move_count();
+  int lastSearched = -1;
+
+  for (int i = 0; i < count && !AbortSearch; i++) {
+    if (alpha >= beta) {
+      rml.set_move_score(i, -VALUE_INFINITE);
+      continue;
+    }
+
+    RootMoveNumber = i + 1;
+    FailHigh = false;
+    int64_t nodes = nodes_searched();
+    for (int t = 0; t < THREAD_MAX; t++) {
+      Threads[t].betaCutOffs[WHITE].store(0, std::memory_order_relaxed);
+      Threads[t].betaCutOffs[BLACK].store(0, std::memory_order_relaxed);
+    }
+
+    Move move = rml.get_move(i);
+    ss[0].currentMove = move;
+    if (current_search_time() >= 1000)
+      send("info currmove " + move_to_string(move) + " currmovenumber " + std::to_string(i + 1) + "\n");
+
+    bool moveIsCapture = pos.move_is_capture(move);
+    bool dangerous;
+    Depth ext = extension(pos, move, true, moveIsCapture, pos.move_is_check(move), false, false, &dangerous);
+    Depth newDepth = (Iteration - 2) * OnePly + ext + InitialDepth;
+
+    pos.do_move(move, st, dcCandidates);
+    Value value;
+    if (i < MultiPV) {
+      Depth extraDepth = DEPTH_ZERO;
+      if (MultiPV == 1) {
+        if (BestMoveChangesByIteration[Iteration - 1] > 0)
+          extraDepth = 2 * OnePly;
+        else if (BestMoveChangesByIteration[Iteration - 2] > 0)
+          extraDepth = OnePly;
+      } else {
+        alpha = -VALUE_INFINITE;
+        beta = VALUE_INFINITE;
+      }
+      value = -search_pv(pos, ss, -beta, -alpha, newDepth + extraDepth, 1, 0);
+      if (value <= IterationInfo[Iteration - 1].value - RootResearchMargin)
+        value = -search_pv(pos, ss, -beta, -alpha, newDepth + extraDepth + OnePly, 1, 0);
+      if (Iteration > 1 && value <= IterationInfo[Iteration - 1].value - ProblemMargin) {
+        Problem = true;
+        StopOnPonderhit = false;
+      } else
+        Problem = false;
+    } else {
+      Value w = std::max(alpha - RootResearchMargin, -VALUE_INFINITE);
+      Depth X = RootMoveNumber <= ExtraDepthRootMoves ? Depth((Iteration & ~1) + 2) : DEPTH_ZERO;
+      if (newDepth >= 3 * OnePly && i >= MultiPV + LMRPVMoves && !dangerous && !moveIsCapture &&
+          !move_is_promotion(move) && !move_is_castle(move)) {
+        ss[0].reduction = 2 * OnePly;
+        value = -search(pos, ss, -w, newDepth + X - 2 * OnePly, 1, true, 0);
+      } else {
+        ss[0].reduction = DEPTH_ZERO;
+        value = alpha + 1;
+      }
+      if (value > w) {
+        ss[0].reduction = DEPTH_ZERO;
+        value = -search(pos, ss, -w, newDepth + X, 1, true, 0);
+        if (value > w) value = -search(pos, ss, -w, newDepth + X + 2 * OnePly, 1, true, 0);
+        if (value > w) value = -search(pos, ss, -alpha, newDepth + X + 4 * OnePly, 1, true, 0);
+        if (value > alpha || nodes_searched() - nodes < int64_t(Iteration) * RootResearchNodesPerIteration) {
+          value = -search_pv(pos, ss, -beta, -alpha, newDepth, 1, 0);
+          if (value <= alpha) {
+            value = -search(pos, ss, -alpha, newDepth + X + 6 * OnePly, 1, true, 0);
+            if (value > alpha) value = -search_pv(pos, ss, -beta, -alpha, newDepth + 2 * OnePly, 1, 0);
+          }
+        }
+        if (value > alpha) FailHigh = true;
+      }
+    }
+    pos.undo_move(move);
+
+    if (AbortSearch) break;
+    lastSearched = i;
+
+    rml.set_move_nodes(i, nodes_searched() - nodes);
+    int64_t our = 0, their = 0;
+    for (int t = 0; t < THREAD_MAX; t++) {
+      our += int64_t(Threads[t].betaCutOffs[us].load(std::memory_order_relaxed));
+      their += int64_t(Threads[t].betaCutOffs[opposite_color(us)].load(std::memory_order_relaxed));
+    }
+    rml.set_beta_counters(i, our, their);
+
+    if (value > alpha || i < MultiPV) {
+      rml.set_move_score(i, value);
+      ss[0].pv[0] = move;
+      int p = 1;
+      for (; p < PLY_MAX_PLUS_2 - 1 && ss[1].pv[p] != MOVE_NONE; p++) ss[0].pv[p] = ss[1].pv[p];
+      ss[0].pv[p] = MOVE_NONE;
+      TT.extract_pv(pos, ss[0].pv, PLY_MAX - 1);
+      rml.set_move_pv(i, ss[0].pv);
+
+      if (MultiPV == 1) {
+        if (i > 0) BestMoveChangesByIteration[Iteration]++;
+        const char* bound = value >= beta ? " lowerbound" : value <= alpha ? " upperbound" : "";
+        std::ostringstream s;
+        s << "info depth " << Iteration << " score " << value_to_string(value) << bound << " time "
+          << current_search_time() << " nodes " << nodes_searched() << " nps " << nps() << " pv "
+          << pv_text(ss[0].pv) << "\n";
+        send(s.str());
+        if (UseLogFile) {
+          ValueType t = value >= beta   ? VALUE_TYPE_LOWER
+                        : value > alpha ? VALUE_TYPE_EXACT
+                                        : VALUE_TYPE_UPPER;
+          LogFile << pretty_pv(pos, current_search_time(), Iteration, uint64_t(nodes_searched()), value, t,
+                               ss[0].pv)
+                  << std::endl;
+        }
+        if (value > alpha) alpha = value;
+        if (value > IterationInfo[Iteration - 1].value - NoProblemMargin) Problem = false;
+      } else {
+        rml.sort_multipv(i);
+        std::ostringstream s;
+        for (int j = 0; j < std::min(MultiPV, count); j++) {
+          s << "info multipv " << j + 1 << " score " << value_to_string(rml.get_move_score(j)) << " depth "
+            << (j <= i ? Iteration : Iteration - 1) << " time " << current_search_time() << " nodes "
+            << nodes_searched() << " nps " << nps() << " pv " << pv_text(rml.move_pv(j)) << "\n";
+        }
+        send(s.str());
+        alpha = rml.get_move_score(std::min(i, MultiPV - 1));
+      }
+    } else
+      rml.set_move_score(i, -VALUE_INFINITE);
+  }
+
+  FailLow = alpha == oldAlpha;
+
+  // With several lines the top-ranked one is the result of the iteration.
+  if (MultiPV > 1 && lastSearched >= 0) {
+    rml.sort_multipv(lastSearched);
+    std::memcpy(ss[0].pv, rml.move_pv(0), sizeof(ss[0].pv));
+    return rml.get_move_score(0);
+  }
+  return alpha;
+}
+
+void init_search_stack(SearchStack ss[]) {
+  for (int i = 0; i < 3; i++) {
+    ss[i].init(i);
+    ss[i].initKillers();
+  }
+}
+
+void write_log_summary(const Position& pos, Move best, Move ponder) {
+  if (dbg_show_mean) dbg_print_mean(LogFile);
+  if (dbg_show_hit_rate) dbg_print_hit_rate(LogFile);
+  LogFile << "Nodes: " << nodes_searched() << "\n"
+          << "Nodes/second: " << nps() << "\n";
+  if (best != MOVE_NONE) {
+    LogFile << "Best move: " << move_to_san(pos, best) << "\n";
+    Position p(pos);
+    StateInfo st;
+    p.do_move(best, st);
+    LogFile << "Ponder move: " << move_to_san(p, ponder) << "\n";
+  }
+  LogFile << std::endl;
+}
+
+std::string final_info_line() {
+  std::ostringstream s;
+  s << "info nodes " << nodes_searched() << " nps " << nps() << " time " << current_search_time()
+    << " hashfull " << TT.full() << "\n";
+  return s.str();
+}
+
+Value id_loop(const Position& pos, const Move searchMoves[]) {
+  Position p(pos);
+  static SearchStack ss[PLY_MAX_PLUS_2];
+  std::memset(static_cast<void*>(ss), 0, sizeof(ss));
+
+  // The root list, scored by a quiescence search of each move.
+  Rml.clear();
+  MoveStack mlist[MaxMovesPerPosition];
+  MoveStack* last = generate_moves(p, mlist);
+  StateInfo st;
+  for (MoveStack* cur = mlist; cur != last; cur++) {
+    bool wanted = searchMoves[0] == MOVE_NONE;
+    for (int k = 0; !wanted && searchMoves[k] != MOVE_NONE; k++) wanted = searchMoves[k] == cur->move;
+    if (!wanted) continue;
+    init_search_stack(ss);
+    p.do_move(cur->move, st);
+    Value score = -qsearch(p, ss, -VALUE_INFINITE, VALUE_INFINITE, DEPTH_ZERO, 1, 0);
+    p.undo_move(cur->move);
+    Rml.add(cur->move, score);
+  }
+
+  // No legal move: the result is known without a search.
+  if (Rml.move_count() == 0) {
+    send(p.is_check() ? "info depth 0 score mate 0\n" : "info depth 0 score cp 0\n");
+    if (PonderSearch || (WaitForStop && !AbortSearch))
+      wait_for_command();
+    else
+      send(final_info_line());
+    send("bestmove (none)\n");
+    if (UseLogFile) write_log_summary(p, MOVE_NONE, MOVE_NONE);
+    return VALUE_NONE;
+  }
+  Rml.sort();
+
+  {
+    std::ostringstream s;
+    s << "info depth 1\ninfo depth 1 score " << value_to_string(Rml.get_move_score(0)) << " time "
+      << current_search_time() << " nodes " << nodes_searched() << " nps " << nps() << " pv "
+      << move_to_string(Rml.get_move(0)) << "\n";
+    send(s.str());
+  }
+
+  TT.new_search();
+  H.clear();
+  init_search_stack(ss);
+  IterationInfo[1].value = IterationInfo[1].speculatedValue = Rml.get_move_score(0);
+  ss[0].pv[0] = MOVE_NONE;
+
+  EasyMove = Rml.scan_for_easy_move();
+
+  Iteration = 1;
+  while (true) {
+    Rml.sort();
+    Iteration++;
+    BestMoveChangesByIteration[Iteration] = 0;
+    if (Iteration <= 5) ExtraSearchTime = 0;
+
+    send("info depth " + std::to_string(Iteration) + "\n");
+
+    Value alpha = -VALUE_INFINITE, beta = VALUE_INFINITE;
+    if (MultiPV == 1 && Iteration >= 6 && std::abs(IterationInfo[Iteration - 1].value) < VALUE_KNOWN_WIN) {
+      int prevDelta1 =
+          IterationInfo[Iteration - 1].speculatedValue - IterationInfo[Iteration - 2].speculatedValue;
+      int prevDelta2 =
+          IterationInfo[Iteration - 2].speculatedValue - IterationInfo[Iteration - 3].speculatedValue;
+      int delta = std::max(std::abs(prevDelta2) + 2 * std::abs(prevDelta1), 40);
+      Value v = IterationInfo[Iteration - 1].value;
+      alpha = std::max(v - delta, -VALUE_INFINITE);
+      beta = std::min(v + delta, VALUE_INFINITE);
+    }
+
+    Value value = root_search(p, ss, Rml, alpha, beta);
+
+    TT.insert_pv(p, ss[0].pv);
+
+    if (AbortSearch) break;
+
+    int delta = value - IterationInfo[Iteration - 1].value;
+    int speculated;
+    bool failHigh = value >= beta, failLow = !failHigh && value <= alpha;
+    if (failHigh) {
+      BestMoveChangesByIteration[Iteration] += 2;
+      speculated = value + delta;
+    } else if (failLow) {
+      BestMoveChangesByIteration[Iteration] += 3;
+      speculated = value + delta;
+    } else
+      speculated = value;
+    speculated = std::max(-int(VALUE_INFINITE), std::min(int(VALUE_INFINITE), speculated));
+    IterationInfo[Iteration].value = value;
+    IterationInfo[Iteration].speculatedValue = Value(speculated);
+
+    if (ss[0].pv[0] != EasyMove) EasyMove = MOVE_NONE;
+    Problem = false;
+
+    if (!InfiniteSearch) {
+      bool stopSearch = false;
+      if (Iteration >= 6 && Rml.move_count() == 1) stopSearch = true;
+      if (Iteration >= 6 && std::abs(IterationInfo[Iteration].value) >= MateThreshold &&
+          std::abs(IterationInfo[Iteration - 1].value) >= MateThreshold)
+        stopSearch = true;
+      int64_t nodes = nodes_searched();
+      if (Iteration >= 8 && !failHigh && !failLow && EasyMove == ss[0].pv[0] &&
+          ((Rml.get_move_cumulative_nodes(0) > nodes * 85 / 100 &&
+            current_search_time() > MaxSearchTime / 16) ||
+           (Rml.get_move_cumulative_nodes(0) > nodes * 98 / 100 &&
+            current_search_time() > MaxSearchTime / 32)))
+        stopSearch = true;
+      if (Iteration >= 6 && Iteration <= 50)
+        ExtraSearchTime = BestMoveChangesByIteration[Iteration] * (MaxSearchTime / 2) +
+                          BestMoveChangesByIteration[Iteration - 1] * (MaxSearchTime / 3);
+      if (int64_t(current_search_time()) > (int64_t(MaxSearchTime) + ExtraSearchTime) * 80 / 128)
+        stopSearch = true;
+      if (stopSearch) {
+        if (PonderSearch)
+          StopOnPonderhit = true;
+        else
+          break;
+      }
+    }
+
+    if (MaxDepth != 0 && Iteration >= MaxDepth) break;
+    if (Iteration >= PLY_MAX) break;
+  }
+
+  Rml.sort();
+  if (MultiPV > 1) std::memcpy(ss[0].pv, Rml.move_pv(0), sizeof(ss[0].pv));
+
+  if (PonderSearch || (WaitForStop && !AbortSearch))
+    wait_for_command();
+  else
+    send(final_info_line());
+
+  if (ss[0].pv[0] == MOVE_NONE) {
+    ss[0].pv[0] = Rml.get_move(0);
+    ss[0].pv[1] = MOVE_NONE;
+  }
+  std::string best = "bestmove " + move_to_string(ss[0].pv[0]);
+  if (ss[0].pv[1] != MOVE_NONE) best += " ponder " + move_to_string(ss[0].pv[1]);
+  send(best + "\n");
+
+  if (UseLogFile) write_log_summary(p, ss[0].pv[0], ss[0].pv[1]);
+
+  return Rml.get_move_score(0);
+}
+
+}  // namespace
+
+int64_t nodes_searched() {
+  uint64_t n = 0;
+  for (int i = 0; i < ActiveThreads; i++) n += Threads[i].nodes.load(std::memory_order_relaxed);
+  return int64_t(n);
+}
+
+TimeBudget allocate_time(int myTime, int myIncrement, int movesToGo, bool ponder) {
+  int64_t t = std::max(myTime, 0), inc = std::max(myIncrement, 0), mtg = std::max(movesToGo, 0);
+  int64_t maxT, absT;
+  if (mtg == 0) {
+    if (inc > 0) {
+      maxT = t / 30 + inc;
+      absT = std::max(inc - 100, t / 4);
+    } else {
+      maxT = t / 30;
+      absT = t / 8;
+    }
+  } else if (mtg == 1) {
+    maxT = t / 2;
+    absT = t > 3000 ? t - 500 : t * 3 / 4;
+  } else {
+    maxT = t / std::min<int64_t>(mtg, 20);
+    absT = std::min(4 * t / mtg, t / 3);
+  }
+  if (ponder) maxT = std::min(maxT + maxT / 4, absT);
+
+  int64_t cap = t - std::min<int64_t>(TimeSafetyMargin, t / 2);
+  maxT = std::max<int64_t>(0, std::min(maxT, cap));
+  absT = std::max<int64_t>(0, std::min(absT, cap));
+  return TimeBudget{int(maxT), int(absT)};
+}
+
+void init_threads() {
+  for (int i = 0; i < THREAD_MAX; i++) {
+    Threads[i].activeSplitPoints = 0;
+    Threads[i].stop = false;
+    Threads[i].workIsWaiting = false;
+    Threads[i].idle = i != 0;
+    Threads[i].running = false;
+  }
+}
+
+void stop_threads() {}
+
+bool think(const Position& pos, bool infinite, bool ponder, int side_to_move, int time[], int increment[],
+           int movesToGo, int maxDepth, int maxNodes, int maxTime, Move searchMoves[]) {
+  // The opening book answers here, once it exists.
+
+  SearchStartTime = get_system_time();
+  PonderSearch = ponder;
+  InfiniteSearch = infinite;
+  for (int i = 0; i < THREAD_MAX; i++) {
+    Threads[i].nodes.store(0, std::memory_order_relaxed);
+    Threads[i].failHighPly1 = false;
+    Threads[i].printCurrentLine = false;
+  }
+  Threads[0].idle = false;
+  NodesSincePoll = 0;
+  StopOnPonderhit = AbortSearch = Quit = false;
+  FailHigh = FailLow = Problem = false;
+  ExactMaxTime = std::max(maxTime, 0);
+
+  TT.set_size(unsigned(get_option_value_int_in_range("Hash")));
+  if (button_was_pressed("Clear Hash")) TT.clear();
+
+  bool ponderOption = get_option_value_bool("Ponder");
+  MultiPV = get_option_value_int_in_range("MultiPV");
+  CheckExtension[0] = Depth(get_option_value_int_in_range("Check Extension (non-PV nodes)"));
+  CheckExtension[1] = Depth(get_option_value_int_in_range("Check Extension (PV nodes)"));
+  SingleReplyExtension[0] = Depth(get_option_value_int_in_range("Single Reply Extension (non-PV nodes)"));
+  SingleReplyExtension[1] = Depth(get_option_value_int_in_range("Single Reply Extension (PV nodes)"));
+  PawnPushTo7thExtension[0] =
+      Depth(get_option_value_int_in_range("Pawn Push to 7th Extension (non-PV nodes)"));
+  PawnPushTo7thExtension[1] = Depth(get_option_value_int_in_range("Pawn Push to 7th Extension (PV nodes)"));
+  PassedPawnExtension[0] = Depth(get_option_value_int_in_range("Passed Pawn Extension (non-PV nodes)"));
+  PassedPawnExtension[1] = Depth(get_option_value_int_in_range("Passed Pawn Extension (PV nodes)"));
+  PawnEndgameExtension[0] = Depth(get_option_value_int_in_range("Pawn Endgame Extension (non-PV nodes)"));
+  PawnEndgameExtension[1] = Depth(get_option_value_int_in_range("Pawn Endgame Extension (PV nodes)"));
+  MateThreatExtension[0] = Depth(get_option_value_int_in_range("Mate Threat Extension (non-PV nodes)"));
+  MateThreatExtension[1] = Depth(get_option_value_int_in_range("Mate Threat Extension (PV nodes)"));
+  LMRPVMoves = get_option_value_int_in_range("Full Depth Moves (PV nodes)") + 1;
+  LMRNonPVMoves = get_option_value_int_in_range("Full Depth Moves (non-PV nodes)") + 1;
+  ThreatDepth = get_option_value_int_in_range("Threat Depth") * OnePly;
+  Chess960 = get_option_value_bool("UCI_Chess960");
+  ShowCurrentLine = get_option_value_bool("UCI_ShowCurrLine");
+  UseLogFile = get_option_value_bool("Use Search Log");
+  if (UseLogFile)
+    LogFile.open(get_option_value_string("Search Log Filename").c_str(), std::ios::out | std::ios::app);
+  MinimumSplitDepth = get_option_value_int_in_range("Minimum Split Depth") * OnePly;
+  MaxThreadsPerSplitPoint = get_option_value_int_in_range("Maximum Number of Threads per Split Point");
+
+  read_weights(pos.side_to_move());
+
+  int newThreads = std::max(1, std::min(get_option_value_int_in_range("Threads"), THREAD_MAX));
+  if (newThreads != ActiveThreads) {
+    ActiveThreads = newThreads;
+    init_eval(ActiveThreads);
+  }
+
+  int myTime = std::max(time[side_to_move], 0);
+  int myIncrement = std::max(increment[side_to_move], 0);
+  TimeBudget budget = allocate_time(myTime, myIncrement, movesToGo, ponderOption);
+  MaxSearchTime = budget.maxSearchTime;
+  AbsoluteMaxSearchTime = budget.absoluteMaxSearchTime;
+
+  // A node or depth limit with no clock searches until that limit; with a
+  // clock, the clock still rules.
+  MaxDepth = std::max(maxDepth, 0);
+  MaxNodes = std::max(maxNodes, 0);
+  if ((MaxDepth != 0 || MaxNodes != 0) && myTime == 0) InfiniteSearch = true;
+  ClockGiven = myTime > 0;
+  WaitForStop = infinite && ExactMaxTime == 0 && MaxDepth == 0 && MaxNodes == 0;
+  if (MaxNodes != 0)
+    NodesBetweenPolls = std::min(MaxNodes, PollNodesLong);
+  else
+    NodesBetweenPolls = myTime > 0 && myTime < 1000       ? PollNodesShort
+                        : myTime >= 1000 && myTime < 5000 ? PollNodesMedium
+                                                          : PollNodesLong;
+  if (myTime > 0 || ExactMaxTime > 0) NodesBetweenPolls = std::min(NodesBetweenPolls, PollNodesTimed);
+
+  if (UseLogFile)
+    LogFile << "Searching: " << pos.to_fen() << "\n"
+            << "infinite: " << infinite << " ponder: " << ponder << " time: " << myTime
+            << " increment: " << myIncrement << " moves to go: " << movesToGo << std::endl;
+
+  id_loop(pos, searchMoves);
+
+  if (UseLogFile) LogFile.close();
+  Threads[0].idle = true;
+  return !Quit;
+}

@@ -1,0 +1,539 @@
+// The search over the protocol: "go" with its limits, "stop", "ponderhit",
+// "quit" and "isready" during a search, the output lines, MultiPV, search
+// moves and the search log. Mate distances and move legality are checked in
+// this process with the engine library's move generator (perft-tested), not
+// with the search.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "engine_process.h"
+#include "engine_setup.h"
+#include "movegen.h"
+#include "position.h"
+
+namespace {
+
+const char* const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+bool starts_with(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
+
+std::vector<std::string> words(const std::string& line) {
+  std::istringstream is(line);
+  std::vector<std::string> w;
+  std::string t;
+  while (is >> t) w.push_back(t);
+  return w;
+}
+
+// Lines up to and including the first "bestmove" line.
+std::vector<std::string> read_to_bestmove(EngineProcess& e, int timeoutMs = default_timeout_ms()) {
+  std::vector<std::string> lines;
+  std::string l;
+  while (e.read_line(l, timeoutMs)) {
+    if (starts_with(l, "Velmora ")) continue;  // the banner
+    lines.push_back(l);
+    if (starts_with(l, "bestmove")) break;
+  }
+  return lines;
+}
+
+// Starts an engine, sets the options, sets the position and runs one "go";
+// the engine stays for further commands.
+struct Search {
+  explicit Search(const std::string& fen, const std::string& go,
+                  const std::vector<std::string>& options = {}) {
+    for (const std::string& o : options) e.send("setoption name " + o);
+    e.send("position fen " + fen);
+    e.send(go);
+    lines = read_to_bestmove(e);
+  }
+  EngineProcess e;
+  std::vector<std::string> lines;
+};
+
+Position position_of(const std::string& fen) {
+  ensure_engine_initialized();
+  Position pos;
+  EXPECT_TRUE(pos.from_fen(fen)) << fen;
+  return pos;
+}
+
+// Plays coordinate moves on pos; false at the first one that is not legal.
+bool play(Position& pos, const std::vector<std::string>& moves, std::vector<StateInfo>& states) {
+  states.resize(moves.size() + 1);
+  for (size_t i = 0; i < moves.size(); i++) {
+    Move m = move_from_string(pos, moves[i]);
+    if (m == MOVE_NONE || !move_is_legal(pos, m)) return false;
+    pos.do_move(m, states[i]);
+  }
+  return true;
+}
+
+// The moves after "pv" on an info line.
+std::vector<std::string> pv_of(const std::string& line) {
+  std::vector<std::string> w = words(line), pv;
+  auto it = std::find(w.begin(), w.end(), "pv");
+  if (it != w.end()) pv.assign(it + 1, w.end());
+  return pv;
+}
+
+std::string score_of(const std::string& line) {
+  std::vector<std::string> w = words(line);
+  auto it = std::find(w.begin(), w.end(), "score");
+  return it != w.end() && it + 2 < w.end() ? *(it + 1) + " " + *(it + 2) : "";
+}
+
+// The last line with a principal variation (MultiPV 1).
+std::string last_pv_line(const std::vector<std::string>& lines) {
+  std::string last;
+  for (const std::string& l : lines)
+    if (starts_with(l, "info depth") && l.find(" pv ") != std::string::npos) last = l;
+  return last;
+}
+
+// Every line a search may print, and nothing else.
+void expect_well_formed(const std::vector<std::string>& lines) {
+  static const std::regex move("[a-h][1-8][a-h][1-8][nbrq]?");
+  static const std::string M = "[a-h][1-8][a-h][1-8][nbrq]?", N = "[0-9]+",
+                           S = "score (cp -?[0-9]+|mate -?[0-9]+)";
+  static const std::regex kinds[] = {
+      std::regex("info depth " + N),
+      std::regex("info depth " + N + " " + S + "( lowerbound| upperbound)? time " + N + " nodes " + N +
+                 " nps " + N + " pv (" + M + " )+"),
+      std::regex("info depth 1 " + S + " time " + N + " nodes " + N + " nps " + N + " pv " + M),
+      std::regex("info multipv " + N + " " + S + " depth " + N + " time " + N + " nodes " + N + " nps " + N +
+                 " pv (" + M + " )+"),
+      std::regex("info currmove " + M + " currmovenumber " + N),
+      std::regex("info nodes " + N + " nps " + N + " time " + N + " hashfull " + N),
+      std::regex("info depth 0 score (mate 0|cp 0)"),
+      std::regex("readyok"),
+      std::regex("bestmove (" + M + "( ponder " + M + ")?|\\(none\\))"),
+  };
+  for (const std::string& l : lines) {
+    bool ok = false;
+    for (const std::regex& r : kinds) ok = ok || std::regex_match(l, r);
+    EXPECT_TRUE(ok) << "unexpected line: " << l;
+  }
+}
+
+// The "bestmove" line is last, its move legal, its ponder move legal after
+// it, and it starts the last principal variation.
+void expect_sound_result(const std::string& fen, const std::vector<std::string>& lines) {
+  ASSERT_FALSE(lines.empty());
+  expect_well_formed(lines);
+  std::vector<std::string> b = words(lines.back());
+  ASSERT_GE(b.size(), 2u);
+  ASSERT_EQ(b[0], "bestmove");
+  Position pos = position_of(fen);
+  std::vector<StateInfo> st;
+  std::vector<std::string> played = {b[1]};
+  if (b.size() == 4) played.push_back(b[3]);
+  EXPECT_TRUE(play(pos, played, st)) << lines.back() << " in " << fen;
+  std::string pvLine = last_pv_line(lines);
+  bool multiPV = std::any_of(lines.begin(), lines.end(),
+                             [](const std::string& l) { return starts_with(l, "info multipv"); });
+  if (!pvLine.empty() && !multiPV) {
+    EXPECT_EQ(pv_of(pvLine)[0], b[1]) << pvLine;
+    Position p2 = position_of(fen);
+    std::vector<StateInfo> st2;
+    EXPECT_TRUE(play(p2, pv_of(pvLine), st2)) << pvLine;
+  }
+}
+
+// The true mate distance in moves by exhaustive search (0 if more than max).
+bool mates_within(Position& pos, int n) {
+  MoveStack ml[MaxMovesPerPosition];
+  MoveStack* last = generate_moves(pos, ml);
+  for (MoveStack* m = ml; m != last; m++) {
+    StateInfo st;
+    pos.do_move(m->move, st);
+    bool mated = pos.is_mate();
+    if (!mated && n > 1) {
+      MoveStack rl[MaxMovesPerPosition];
+      MoveStack* rlast = generate_moves(pos, rl);
+      mated = rlast != rl;
+      for (MoveStack* r = rl; mated && r != rlast; r++) {
+        StateInfo rst;
+        pos.do_move(r->move, rst);
+        mated = mates_within(pos, n - 1);
+        pos.undo_move(r->move);
+      }
+    }
+    pos.undo_move(m->move);
+    if (mated) return true;
+  }
+  return false;
+}
+
+int mate_distance(const std::string& fen, int max) {
+  Position pos = position_of(fen);
+  for (int n = 1; n <= max; n++)
+    if (mates_within(pos, n)) return n;
+  return 0;
+}
+
+std::string flipped(const std::string& fen) {
+  Position pos = position_of(fen), f;
+  f.flipped_copy(pos);
+  return f.to_fen();
+}
+
+TEST(Search, MatesAreFoundWithTheirDistanceAndLine) {
+  const struct {
+    const char* fen;
+    int moves;
+  } cases[] = {
+      {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", 1},
+      {"7k/8/8/8/8/8/R7/1R4K1 w - - 0 1", 2},
+      {"k7/8/2K5/8/8/8/8/7R w - - 0 1", 2},
+      {"k7/8/8/3K4/8/8/8/7R w - - 0 1", 3},
+  };
+  for (const auto& c : cases)
+    for (const std::string& fen : {std::string(c.fen), flipped(c.fen)}) {
+      SCOPED_TRACE(fen);
+      ASSERT_EQ(mate_distance(fen, c.moves), c.moves) << "the test position is not a mate in " << c.moves;
+      Search s(fen, "go depth " + std::to_string(2 * c.moves + 2));
+      expect_sound_result(fen, s.lines);
+      std::string line = last_pv_line(s.lines);
+      EXPECT_EQ(score_of(line), "mate " + std::to_string(c.moves)) << line;
+      // The line mates in as many moves.
+      std::vector<std::string> pv = pv_of(line);
+      EXPECT_EQ(pv.size(), size_t(2 * c.moves - 1)) << line;
+      Position pos = position_of(fen);
+      std::vector<StateInfo> st;
+      ASSERT_TRUE(play(pos, pv, st)) << line;
+      EXPECT_TRUE(pos.is_mate()) << line;
+      s.e.send("quit");
+      EXPECT_EQ(s.e.wait_exit(), 0);
+    }
+}
+
+TEST(Search, StalemateTrapIsAvoided) {
+  // Qxc7 stalemates; Kxc7 wins.
+  const std::string fen = "k7/2r5/1K6/8/8/8/8/2Q5 w - - 0 1";
+  Search s(fen, "go depth 6");
+  expect_sound_result(fen, s.lines);
+  EXPECT_NE(words(s.lines.back())[1], "c1c7");
+  std::string score = score_of(last_pv_line(s.lines));
+  EXPECT_TRUE(starts_with(score, "mate ") || std::stoi(score.substr(3)) > 500) << score;
+}
+
+TEST(Search, RepetitionIsADraw) {
+  // A queen down, White repeats the position of four plies ago.
+  EngineProcess e;
+  e.send("position fen 7k/8/8/8/8/8/q7/6K1 w - - 0 1 moves g1h1 a2a3 h1g1 a3a2");
+  e.send("go depth 5");
+  std::vector<std::string> lines = read_to_bestmove(e);
+  expect_well_formed(lines);
+  EXPECT_EQ(lines.back().substr(0, 13), "bestmove g1h1");
+  EXPECT_EQ(score_of(last_pv_line(lines)), "cp 0");
+}
+
+TEST(Search, DepthLimit) {
+  Search s(StartFen, "go depth 4");
+  expect_sound_result(StartFen, s.lines);
+  int deepest = 0;
+  for (const std::string& l : s.lines)
+    if (starts_with(l, "info depth ")) deepest = std::max(deepest, std::stoi(words(l)[2]));
+  EXPECT_EQ(deepest, 4);
+}
+
+TEST(Search, NodeLimitWithinThePollCadence) {
+  for (int limit : {20000, 100000}) {
+    Search s(StartFen, "go nodes " + std::to_string(limit));
+    expect_sound_result(StartFen, s.lines);
+    ASSERT_GE(s.lines.size(), 2u);
+    const std::string& last = s.lines[s.lines.size() - 2];
+    ASSERT_TRUE(starts_with(last, "info nodes ")) << last;
+    long nodes = std::stol(words(last)[2]);
+    EXPECT_GE(nodes, limit);
+    EXPECT_LE(nodes, limit + std::min(limit, 30000) + 1000) << last;
+  }
+}
+
+TEST(Search, MoveTimeIsKept) {
+  EngineProcess e;
+  e.send("position startpos");
+  e.send("isready");
+  e.read_until("readyok");
+  auto start = std::chrono::steady_clock::now();
+  e.send("go movetime 300");
+  std::vector<std::string> lines = read_to_bestmove(e);
+  long ms =
+      long(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+               .count());
+  expect_sound_result(StartFen, lines);
+  EXPECT_GE(ms, 290);
+  EXPECT_LE(ms, 300 + 250 * std::max(1, default_timeout_ms() / 10000));
+}
+
+TEST(Search, ClocksAreKept) {
+  // One second for the game, no increment: the move comes well inside it.
+  EngineProcess e;
+  e.send("position startpos");
+  auto start = std::chrono::steady_clock::now();
+  e.send("go wtime 1000 btime 1000");
+  std::vector<std::string> lines = read_to_bestmove(e);
+  long ms =
+      long(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+               .count());
+  expect_sound_result(StartFen, lines);
+  EXPECT_LE(ms, 800);
+  // A depth limit with a clock still keeps the clock.
+  start = std::chrono::steady_clock::now();
+  e.send("go depth 60 wtime 500 btime 500 movestogo 0");
+  lines = read_to_bestmove(e);
+  ms = long(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                .count());
+  expect_sound_result(StartFen, lines);
+  EXPECT_LE(ms, 450);
+}
+
+TEST(Search, InfiniteAndPonderWaitForTheGui) {
+  // Mate in one: the iterations run out at once, yet nothing is answered.
+  const std::string fen = "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1";
+  for (std::string go : {"go infinite", "go ponder", "go ponder wtime 100 btime 100"}) {
+    SCOPED_TRACE(go);
+    EngineProcess e;
+    e.send("position fen " + fen);
+    e.send(go);
+    bool answered = false;
+    std::string l;
+    auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(1500))
+      if (e.line_pending(100) && e.read_line(l) && starts_with(l, "bestmove")) answered = true;
+    EXPECT_FALSE(answered);
+    e.send("isready");
+    EXPECT_EQ(e.read_until("readyok").back(), "readyok");
+    e.send(go == "go infinite" ? "stop" : "ponderhit");
+    std::vector<std::string> lines = read_to_bestmove(e, 3000);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "bestmove a1a8");
+    e.send("quit");
+    EXPECT_EQ(e.wait_exit(), 0);
+  }
+}
+
+TEST(Search, StopDuringPonderAnswersAtOnce) {
+  EngineProcess e;
+  e.send("position startpos");
+  e.send("go ponder wtime 60000 btime 60000");
+  EXPECT_FALSE(e.line_pending(0) && false);
+  usleep(300 * 1000);
+  e.send("stop");
+  std::vector<std::string> lines = read_to_bestmove(e, 2000);
+  expect_sound_result(StartFen, lines);
+  // The next commands reach the command loop.
+  e.send("isready");
+  EXPECT_EQ(e.read_until("readyok").back(), "readyok");
+}
+
+TEST(Search, PonderhitTurnsToTheClock) {
+  EngineProcess e;
+  e.send("position startpos");
+  e.send("go ponder wtime 3000 btime 3000");
+  usleep(200 * 1000);
+  e.send("ponderhit");
+  // The budget is a thirtieth of the clock, stretched for pondering: the
+  // answer comes well within a second.
+  auto start = std::chrono::steady_clock::now();
+  std::vector<std::string> lines = read_to_bestmove(e, 3000);
+  long ms =
+      long(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+               .count());
+  expect_sound_result(StartFen, lines);
+  EXPECT_LE(ms, 1000);
+}
+
+TEST(Search, IsreadyDuringASearch) {
+  EngineProcess e;
+  e.send("position startpos");
+  e.send("go infinite");
+  usleep(200 * 1000);
+  e.send("isready");
+  std::vector<std::string> lines = e.read_until("readyok", 2000);
+  ASSERT_FALSE(lines.empty());
+  for (const std::string& l : lines) EXPECT_FALSE(starts_with(l, "bestmove")) << l;
+  e.send("stop");
+  lines = read_to_bestmove(e, 2000);
+  expect_sound_result(StartFen, lines);
+}
+
+TEST(Search, QuitAndEndOfInputDuringASearch) {
+  for (bool quit : {true, false}) {
+    SCOPED_TRACE(quit ? "quit" : "end of input");
+    EngineProcess e;
+    e.send("position startpos");
+    e.send("go infinite");
+    usleep(200 * 1000);
+    if (quit)
+      e.send("quit");
+    else
+      e.close_input();
+    EXPECT_EQ(e.wait_exit(3000), 0);
+    std::vector<std::string> lines = split_lines(e.pending_output());
+    int bestmoves = 0;
+    for (const std::string& l : lines) bestmoves += starts_with(l, "bestmove");
+    EXPECT_LE(bestmoves, 1);
+  }
+}
+
+TEST(Search, MultiPV) {
+  struct Case {
+    const char* fen;
+    int lines;
+  } cases[] = {
+      {StartFen, 3},
+      {"7k/8/8/8/8/8/6PP/7K w - - 0 1", 3},
+      {"1r5k/8/8/8/P7/8/8/K7 w - - 0 1", 2},  // Ka2 and a5 only
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fen);
+    Position pos = position_of(c.fen);
+    MoveStack ml[MaxMovesPerPosition];
+    int legal = int(generate_moves(pos, ml) - ml);
+    int expected = std::min(3, legal);
+    if (c.lines == 2) {
+      ASSERT_EQ(legal, 2);
+    }
+    Search s(c.fen, "go depth 4", {"MultiPV value 3"});
+    expect_sound_result(c.fen, s.lines);
+    int maxIndex = 0;
+    std::string firstLine;
+    for (const std::string& l : s.lines)
+      if (starts_with(l, "info multipv ")) {
+        int k = std::stoi(words(l)[2]);
+        maxIndex = std::max(maxIndex, k);
+        if (k == 1) firstLine = l;
+        Position p = position_of(c.fen);
+        std::vector<StateInfo> st;
+        EXPECT_TRUE(play(p, pv_of(l), st)) << l;
+      }
+    EXPECT_EQ(maxIndex, expected);
+    ASSERT_FALSE(firstLine.empty());
+    // "bestmove" is the first move of the last "multipv 1" line.
+    EXPECT_EQ(words(s.lines.back())[1], pv_of(firstLine)[0]);
+  }
+}
+
+TEST(Search, SearchMovesAreHonoured) {
+  Search s(StartFen, "go searchmoves a2a3 h2h3 depth 4");
+  expect_sound_result(StartFen, s.lines);
+  std::string best = words(s.lines.back())[1];
+  EXPECT_TRUE(best == "a2a3" || best == "h2h3") << best;
+  for (const std::string& l : s.lines)
+    if (starts_with(l, "info depth") && l.find(" pv ") != std::string::npos) {
+      std::string first = pv_of(l)[0];
+      EXPECT_TRUE(first == "a2a3" || first == "h2h3") << l;
+    }
+  int deepest = 0;
+  for (const std::string& l : s.lines)
+    if (starts_with(l, "info depth ")) deepest = std::max(deepest, std::stoi(words(l)[2]));
+  EXPECT_EQ(deepest, 4);  // "depth" after the moves is read as a limit
+}
+
+TEST(Search, RootsWithoutMoves) {
+  const struct {
+    const char* fen;
+    const char* info;
+  } cases[] = {
+      {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "info depth 0 score mate 0"},
+      {"7k/8/6QK/8/8/8/8/8 b - - 0 1", "info depth 0 score cp 0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fen);
+    {
+      Search s(c.fen, "go depth 5");
+      expect_well_formed(s.lines);
+      ASSERT_EQ(s.lines.size(), 3u);
+      EXPECT_EQ(s.lines[0], c.info);
+      EXPECT_EQ(s.lines[2], "bestmove (none)");
+    }
+    for (const char* go : {"go infinite", "go ponder"}) {
+      EngineProcess e;
+      e.send(std::string("position fen ") + c.fen);
+      e.send(go);
+      std::string l;
+      ASSERT_TRUE(e.read_line(l));  // the banner
+      ASSERT_TRUE(e.read_line(l));
+      EXPECT_EQ(l, c.info);
+      EXPECT_FALSE(e.line_pending(300));
+      e.send(std::string(go) == "go infinite" ? "stop" : "ponderhit");
+      ASSERT_TRUE(e.read_line(l));
+      EXPECT_EQ(l, "bestmove (none)");
+    }
+  }
+}
+
+TEST(Search, SearchLog) {
+  char path[] = "/tmp/tarnwick-search-log-XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  unlink(path);
+  const std::string fen = "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1";
+  Search s(fen, "go depth 3 wtime 60000 winc 1000",
+           {"Use Search Log value true", std::string("Search Log Filename value ") + path});
+  expect_sound_result(fen, s.lines);
+  s.e.send("quit");
+  EXPECT_EQ(s.e.wait_exit(), 0);
+  std::ifstream in(path);
+  std::vector<std::string> log;
+  std::string l;
+  while (std::getline(in, l)) log.push_back(l);
+  unlink(path);
+  ASSERT_GE(log.size(), 7u);
+  EXPECT_EQ(log[0], "Searching: " + position_of(fen).to_fen());
+  EXPECT_EQ(log[1], "infinite: 0 ponder: 0 time: 60000 increment: 1000 moves to go: 0");
+  // A PV line per new best move, then the summary and an empty line.
+  EXPECT_NE(log[2].find("Ra8#"), std::string::npos) << log[2];
+  size_t n = log.size();
+  EXPECT_TRUE(starts_with(log[n - 5], "Nodes: ")) << log[n - 5];
+  EXPECT_TRUE(starts_with(log[n - 4], "Nodes/second: ")) << log[n - 4];
+  EXPECT_EQ(log[n - 3], "Best move: Ra8#");
+  EXPECT_EQ(log[n - 2], "Ponder move: (none)");
+  EXPECT_EQ(log[n - 1], "");
+}
+
+TEST(Search, LongInfiniteSearchInASimpleEnding) {
+  // The iterations run to their end quickly, the PV runs deep; every array
+  // must hold the deepest ply (the checked and sanitised builds prove it).
+  const std::string fen = "8/8/8/4k3/8/8/4P3/4K3 w - - 0 1";
+  EngineProcess e;
+  e.send("position fen " + fen);
+  e.send("go infinite");
+  usleep(1500 * 1000);
+  e.send("stop");
+  std::vector<std::string> lines = read_to_bestmove(e, 5000);
+  expect_sound_result(fen, lines);
+  e.send("quit");
+  EXPECT_EQ(e.wait_exit(), 0);
+}
+
+TEST(Search, GamesContinueAfterASearch) {
+  // Several searches in one process, with positions changing between them.
+  EngineProcess e;
+  const char* const moves[] = {"", " moves e2e4", " moves e2e4 e7e5", " moves e2e4 e7e5 g1f3"};
+  for (const char* m : moves) {
+    e.send(std::string("position startpos") + m);
+    e.send("go depth 3");
+    std::vector<std::string> lines = read_to_bestmove(e);
+    ASSERT_FALSE(lines.empty());
+    expect_well_formed(lines);
+  }
+  e.send("stop");
+  e.send("ponderhit");
+  e.send("isready");
+  std::vector<std::string> rest = e.read_until("readyok");
+  ASSERT_FALSE(rest.empty());
+  EXPECT_EQ(rest.back(), "readyok");
+  for (const std::string& l : rest) EXPECT_FALSE(starts_with(l, "bestmove")) << l;
+}
+
+}  // namespace

@@ -1,0 +1,267 @@
+// The transposition table: sizing, the replacement rules, the PV operations
+// and the fill estimate.
+#include "tt.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "engine_setup.h"
+#include "movegen.h"
+#include "position.h"
+#include "value.h"
+
+namespace {
+
+class TTTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ensure_engine_initialized(); }
+  void SetUp() override {
+    tt.set_size(4);
+    tt.clear();
+  }
+  TranspositionTable tt;
+};
+
+// Keys of the same cluster (the lower half selects it) with distinct tags.
+Key key_in_cluster(uint32_t cluster, uint32_t tag) { return (Key(tag) << 32) | cluster; }
+
+const Move SomeMove = make_move(SQ_E2, SQ_E4), OtherMove = make_move(SQ_D2, SQ_D4);
+
+TEST(TTSizing, ClusterCounts) {
+  EXPECT_EQ(TranspositionTable::clusters_for(4), 65536u);
+  EXPECT_EQ(TranspositionTable::clusters_for(32), 524288u);
+  EXPECT_EQ(TranspositionTable::clusters_for(48), 524288u);
+  EXPECT_EQ(TranspositionTable::clusters_for(4096), 67108864u);
+}
+
+TEST(TTSizing, HarmlessBeforeTheFirstSizing) {
+  TranspositionTable t;
+  EXPECT_EQ(t.full(), 0);
+  t.clear();
+  t.prefetch(0x123456789ULL);
+  TTEntry e;
+  EXPECT_FALSE(t.retrieve(0x123456789ULL, e));
+  EXPECT_EQ(t.cluster_count(), 0u);
+}
+
+TEST_F(TTTest, TheSameSizeKeepsTheContents) {
+  tt.set_size(32);
+  tt.store(0xABCDEF0012345678ULL, Value(77), VALUE_TYPE_EXACT, Depth(6), SomeMove);
+  tt.set_size(32);
+  TTEntry e;
+  ASSERT_TRUE(tt.retrieve(0xABCDEF0012345678ULL, e));
+  EXPECT_EQ(e.move(), SomeMove);
+  EXPECT_EQ(e.value(), Value(77));
+  tt.set_size(48);  // the same cluster count
+  EXPECT_TRUE(tt.retrieve(0xABCDEF0012345678ULL, e));
+  tt.set_size(4);  // another size empties it
+  EXPECT_EQ(tt.cluster_count(), 65536u);
+  EXPECT_FALSE(tt.retrieve(0xABCDEF0012345678ULL, e));
+}
+
+#if TARNWICK_64BIT || UINTPTR_MAX > 0xFFFFFFFFu
+TEST_F(TTTest, TheLargestSizeIsHadWithoutTouchingIt) {
+  tt.set_size(4096);
+  EXPECT_EQ(tt.cluster_count(), 67108864u);
+  tt.set_size(4);
+}
+#else
+TEST(TTSizingDeathTest, TheLargestSizeFailsCleanlyInA32BitProcess) {
+  EXPECT_EXIT(
+      {
+        TranspositionTable t;
+        t.set_size(4096);
+      },
+      ::testing::ExitedWithCode(1), "Failed to allocate 4096 MB for transposition table\\.");
+}
+#endif
+
+TEST_F(TTTest, FieldsRoundTrip) {
+  Move promo = make_promotion_move(SQ_A7, SQ_B8, QUEEN);
+  Move castle = make_castle_move(SQ_E1, SQ_H1);
+  struct Case {
+    Value v;
+    ValueType t;
+    Depth d;
+    Move m;
+  } cases[] = {{Value(-32000), VALUE_TYPE_UPPER, Depth(-254), promo},
+               {VALUE_NONE, VALUE_TYPE_EV_LO, Depth(200), castle},
+               {Value(0), VALUE_TYPE_EV_UP, Depth(0), make_ep_move(SQ_E5, SQ_D6)}};
+  uint32_t tag = 1;
+  for (const Case& c : cases) {
+    Key k = key_in_cluster(tag * 977, tag);
+    tt.store(k, c.v, c.t, c.d, c.m);
+    TTEntry e;
+    ASSERT_TRUE(tt.retrieve(k, e));
+    EXPECT_EQ(e.value(), c.v);
+    EXPECT_EQ(e.type(), c.t);
+    EXPECT_EQ(e.depth(), c.d);
+    EXPECT_EQ(e.move(), c.m);
+    EXPECT_EQ(e.generation(), tt.current_generation());
+    tag++;
+  }
+}
+
+TEST_F(TTTest, MateScoresRoundTripThroughTheTable) {
+  for (int ply = 0; ply < PLY_MAX; ply += 7)
+    for (Value v :
+         {value_mate_in(ply + 1), value_mated_in(ply), value_mate_in(ply + 40), Value(123), Value(-29899)}) {
+      Key k = key_in_cluster(55, 1000 + ply);
+      tt.store(k, value_to_tt(v, ply), VALUE_TYPE_EXACT, Depth(4), MOVE_NONE);
+      TTEntry e;
+      ASSERT_TRUE(tt.retrieve(k, e));
+      EXPECT_EQ(value_from_tt(e.value(), ply), v) << "ply " << ply << " value " << v;
+    }
+  // A mate stored at ply 3 means a mate two plies nearer when read at ply 5.
+  EXPECT_EQ(value_from_tt(value_to_tt(value_mate_in(9), 3), 5), value_mate_in(11));
+}
+
+TEST_F(TTTest, AStoreWithoutMoveKeepsTheKnownMove) {
+  Key k = key_in_cluster(9, 42);
+  tt.store(k, Value(10), VALUE_TYPE_LOWER, Depth(4), SomeMove);
+  tt.store(k, Value(-5), VALUE_TYPE_UPPER, Depth(6), MOVE_NONE);
+  TTEntry e;
+  ASSERT_TRUE(tt.retrieve(k, e));
+  EXPECT_EQ(e.move(), SomeMove);
+  EXPECT_EQ(e.value(), Value(-5));
+  EXPECT_EQ(e.type(), VALUE_TYPE_UPPER);
+
+  // Replacing another position's entry takes the missing move as it is.
+  for (uint32_t t = 1; t <= 4; t++)
+    tt.store(key_in_cluster(9, 42 + t), Value(0), VALUE_TYPE_EXACT, Depth(20), OtherMove);
+  tt.store(key_in_cluster(9, 99), Value(1), VALUE_TYPE_UPPER, Depth(1), MOVE_NONE);
+  ASSERT_TRUE(tt.retrieve(key_in_cluster(9, 99), e));
+  EXPECT_EQ(e.move(), MOVE_NONE);
+  EXPECT_FALSE(tt.retrieve(k, e));  // the shallowest went
+}
+
+TEST_F(TTTest, EvalLowerBoundNeverOverwritesThePosition) {
+  Key k = key_in_cluster(17, 5);
+  tt.store(k, Value(10), VALUE_TYPE_EXACT, Depth(8), SomeMove);
+  tt.store(k, Value(300), VALUE_TYPE_EV_LO, Depth(-254), MOVE_NONE);
+  TTEntry e;
+  ASSERT_TRUE(tt.retrieve(k, e));
+  EXPECT_EQ(e.type(), VALUE_TYPE_EXACT);
+  EXPECT_EQ(e.value(), Value(10));
+
+  // A new position takes it into an empty entry, and by replacement.
+  Key k2 = key_in_cluster(17, 6);
+  tt.store(k2, Value(300), VALUE_TYPE_EV_LO, Depth(-254), MOVE_NONE);
+  ASSERT_TRUE(tt.retrieve(k2, e));
+  EXPECT_EQ(e.type(), VALUE_TYPE_EV_LO);
+  for (uint32_t t = 7; t <= 9; t++)
+    tt.store(key_in_cluster(17, t), Value(0), VALUE_TYPE_EXACT, Depth(20), MOVE_NONE);
+  Key k3 = key_in_cluster(17, 10);
+  tt.store(k3, Value(200), VALUE_TYPE_EV_LO, Depth(-254), MOVE_NONE);
+  ASSERT_TRUE(tt.retrieve(k3, e));
+  EXPECT_EQ(e.type(), VALUE_TYPE_EV_LO);
+  EXPECT_FALSE(tt.retrieve(k2, e));  // the shallowest went
+}
+
+TEST_F(TTTest, ReplacementOrder) {
+  const int depths[5] = {10, 6, 6, 8, 12};
+  const uint32_t c = 321;
+  auto fill = [&](uint32_t tagBase) {
+    for (int i = 0; i < 5; i++)
+      tt.store(key_in_cluster(c, tagBase + i), Value(0), VALUE_TYPE_EXACT, Depth(depths[i]), MOVE_NONE);
+  };
+  auto present = [&](uint32_t tag) {
+    TTEntry e;
+    return tt.retrieve(key_in_cluster(c, tag), e);
+  };
+
+  // All of this search: the first of the two shallowest goes.
+  fill(100);
+  tt.store(key_in_cluster(c, 200), Value(0), VALUE_TYPE_EXACT, Depth(30), MOVE_NONE);
+  EXPECT_FALSE(present(101));
+  EXPECT_TRUE(present(102));
+  EXPECT_TRUE(present(200));
+  // The next store takes the other shallow one.
+  tt.store(key_in_cluster(c, 201), Value(0), VALUE_TYPE_EXACT, Depth(30), MOVE_NONE);
+  EXPECT_FALSE(present(102));
+
+  // An entry of an earlier search goes first, however deep it is; the
+  // generation counter wraps from 255 to 0, and 255 is then the older one.
+  tt.clear();
+  while (tt.current_generation() != 255) tt.new_search();
+  tt.store(key_in_cluster(c, 300), Value(0), VALUE_TYPE_EXACT, Depth(100), MOVE_NONE);
+  tt.new_search();
+  EXPECT_EQ(tt.current_generation(), 0);
+  for (int i = 1; i < 5; i++)
+    tt.store(key_in_cluster(c, 300 + i), Value(0), VALUE_TYPE_EXACT, Depth(depths[i]), MOVE_NONE);
+  tt.store(key_in_cluster(c, 400), Value(0), VALUE_TYPE_EXACT, Depth(2), MOVE_NONE);
+  EXPECT_FALSE(present(300));
+  for (int i = 1; i < 5; i++) EXPECT_TRUE(present(300 + i));
+}
+
+TEST_F(TTTest, FullGrowsWithReplacingWrites) {
+  tt.new_search();
+  EXPECT_EQ(tt.full(), 0);
+  const uint32_t clusters = tt.cluster_count();
+  const uint64_t N = uint64_t(clusters) * ClusterSize;
+  // Fill every cluster, then replace into them: each replacement counts.
+  int last = 0;
+  uint32_t tag = 1;
+  for (uint64_t w = 0; w < 3 * N; w++) {
+    uint32_t cl = uint32_t(w % clusters);
+    if (w < N)
+      tag = uint32_t(w / clusters) + 1;  // five distinct tags per cluster
+    else
+      tag = uint32_t(w / clusters) + 10;
+    tt.store(key_in_cluster(cl, tag), Value(0), VALUE_TYPE_EXACT, Depth(2), MOVE_NONE);
+    if (w == N + N / 2) {
+      last = tt.full();
+      EXPECT_GT(last, 350);
+      EXPECT_LT(last, 450);  // 1 - 1/e^0.5 = 393 per mille
+    }
+  }
+  EXPECT_GT(tt.full(), last);
+  EXPECT_GE(tt.full(), 850);  // 1 - 1/e^2 = 865 per mille after 2N replacing writes
+  EXPECT_LE(tt.full(), 1000);
+  tt.new_search();
+  EXPECT_EQ(tt.full(), 0);
+}
+
+TEST_F(TTTest, PrincipalVariationInAndOut) {
+  Position pos;
+  ASSERT_TRUE(pos.from_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"));
+  Move line[] = {make_move(SQ_E2, SQ_E4), make_move(SQ_E7, SQ_E5), make_move(SQ_G1, SQ_F3), MOVE_NONE};
+  tt.insert_pv(pos, line);
+  TTEntry e;
+  ASSERT_TRUE(tt.retrieve(pos.get_key(), e));
+  EXPECT_EQ(e.move(), line[0]);
+  EXPECT_EQ(e.type(), VALUE_TYPE_NONE);
+  EXPECT_EQ(e.depth(), Depth(-254));
+  EXPECT_EQ(e.value(), VALUE_NONE);
+
+  // From an empty line the table gives the whole line back.
+  Move pv[PLY_MAX_PLUS_2] = {MOVE_NONE};
+  tt.extract_pv(pos, pv, PLY_MAX - 1);
+  EXPECT_EQ(pv[0], line[0]);
+  EXPECT_EQ(pv[1], line[1]);
+  EXPECT_EQ(pv[2], line[2]);
+  EXPECT_EQ(pv[3], MOVE_NONE);
+
+  // Never more than pvSize moves.
+  Move shortPv[3] = {MOVE_NONE};
+  tt.extract_pv(pos, shortPv, 2);
+  EXPECT_EQ(shortPv[0], line[0]);
+  EXPECT_EQ(shortPv[1], line[1]);
+  EXPECT_EQ(shortPv[2], MOVE_NONE);
+
+  // A move that is not legal where it is found ends the line: after 1.e4 e5
+  // the table now claims 2.e4e5, which is no move of White.
+  Position p(pos);
+  StateInfo st[2];
+  p.do_move(line[0], st[0]);
+  p.do_move(line[1], st[1]);
+  tt.store(p.get_key(), Value(0), VALUE_TYPE_EXACT, Depth(2), make_move(SQ_E4, SQ_E5));
+  Move pv2[PLY_MAX_PLUS_2] = {MOVE_NONE};
+  tt.extract_pv(pos, pv2, PLY_MAX - 1);
+  EXPECT_EQ(pv2[0], line[0]);
+  EXPECT_EQ(pv2[1], line[1]);
+  EXPECT_EQ(pv2[2], MOVE_NONE);
+}
+
+}  // namespace
