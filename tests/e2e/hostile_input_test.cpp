@@ -1,14 +1,19 @@
 // Input a GUI or a user should never send, sent anyway: huge lines, binary
-// bytes, endless move lists, broken FENs, option values of every wrong kind.
-// After each case the engine must still answer "isready" and end normally at
-// the end of its input.
+// bytes, endless move lists, broken FENs, option values of every wrong kind,
+// "go" with every limit wrong, every command in the middle of a search.
+// After each case the engine must still answer "isready", give a legal
+// "bestmove" for a normal "go", and end normally at the end of its input.
+// Legality is judged in this process by the engine library's move generator.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <sstream>
 
 #include "engine_process.h"
 #include "engine_setup.h"
+#include "movegen.h"
 #include "position.h"
 
 namespace {
@@ -38,6 +43,67 @@ std::string last_fen(const RunResult& r) {
   for (const std::string& l : r.lines)
     if (l.rfind("Fen is: ", 0) == 0) fen = l.substr(8);
   return fen;
+}
+
+bool starts_with(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
+
+std::vector<std::string> words_of(const std::string& line) {
+  std::istringstream is(line);
+  std::vector<std::string> w;
+  std::string t;
+  while (is >> t) w.push_back(t);
+  return w;
+}
+
+// Whether a "bestmove" line names a legal move of fen, and its ponder move
+// (if any) a legal reply; "bestmove (none)" only when there is no move.
+::testing::AssertionResult legal_bestmove(const std::string& fen, const std::string& line) {
+  ensure_engine_initialized();
+  std::vector<std::string> w = words_of(line);
+  Position pos;
+  if (!pos.from_fen(fen)) return ::testing::AssertionFailure() << "bad FEN " << fen;
+  if (w.size() < 2 || w[0] != "bestmove") return ::testing::AssertionFailure() << "no bestmove: " << line;
+  MoveStack ml[MaxMovesPerPosition];
+  if (w[1] == "(none)")
+    return generate_moves(pos, ml) == ml ? ::testing::AssertionSuccess()
+                                         : ::testing::AssertionFailure() << line << " with moves in " << fen;
+  Move m = move_from_string(pos, w[1]);
+  if (m == MOVE_NONE || !move_is_legal(pos, m)) return ::testing::AssertionFailure() << line << " in " << fen;
+  if (w.size() == 4 && w[2] == "ponder") {
+    StateInfo st;
+    pos.do_move(m, st);
+    Move p = move_from_string(pos, w[3]);
+    if (p == MOVE_NONE || !move_is_legal(pos, p))
+      return ::testing::AssertionFailure() << "ponder move of " << line << " in " << fen;
+  } else if (w.size() != 2)
+    return ::testing::AssertionFailure() << "malformed: " << line;
+  return ::testing::AssertionSuccess();
+}
+
+// Reads until both a "bestmove" and a "readyok" line have come (in any
+// order); returns the "bestmove" line ("" on a timeout or the end of output).
+std::string read_bestmove_and_ready(EngineProcess& e) {
+  std::string line, best;
+  bool ready = false;
+  while ((best.empty() || !ready) && e.read_line(line, 2 * default_timeout_ms())) {
+    if (starts_with(line, "bestmove")) best = line;
+    ready = ready || line == "readyok";
+  }
+  return best;
+}
+
+// A normal search after a case: "d" tells the position the engine holds,
+// "go depth 3" must answer with a legal move of it.
+void expect_normal_search(EngineProcess& e, const std::string& what) {
+  e.send("d");
+  e.send("isready");
+  std::string fen;
+  for (const std::string& l : e.read_until("readyok"))
+    if (starts_with(l, "Fen is: ")) fen = l.substr(8) + " 0 1";
+  ASSERT_FALSE(fen.empty()) << what;
+  e.send("go depth 3");
+  e.send("isready");
+  EXPECT_TRUE(legal_bestmove(fen, read_bestmove_and_ready(e))) << what;
 }
 
 std::string repeated(const std::string& piece, size_t bytes) {
@@ -246,6 +312,154 @@ TEST(HostileInput, EveryOptionWithBadValues) {
     std::string::size_type id = r.out.find("id name ");
     ASSERT_NE(id, std::string::npos) << v;
     EXPECT_EQ(r.out.substr(id), listing.out.substr(listing.out.find("id name ")) + "readyok\n") << v;
+  }
+}
+
+// The same values, then a search: every reader that sizes or counts
+// something (threads, split depths, MultiPV, extensions, the table) must hold
+// them in range. "Hash" is the exception: its largest value is a real 4 GB
+// table, too big for a test, so it gets a value that is out of range below.
+TEST(HostileInput, SearchWithEveryOptionBad) {
+  std::vector<std::string> names = option_names(run_engine("uci\n"));
+  ASSERT_EQ(names.size(), 51u);
+  char dir[] = "/tmp/tarnwick-hostile-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string log = std::string(dir) + "/search.log";
+
+  const char* values[] = {"-1",   "-2147483649", "99999999999", "abc", "",
+                          "0x10", "12abc",       "2",           "yes", "\x01\xff"};
+  for (const char* v : values) {
+    SCOPED_TRACE(std::string("value ") + v);
+    EngineProcess e;
+    for (const std::string& n : names) e.send("setoption name " + n + " value " + v);
+    e.send("setoption name Hash value -5");
+    e.send("setoption name Search Log Filename value " + log);
+    e.send("ucinewgame");
+    e.send("position startpos moves e2e4 c7c5");
+    e.send("go depth 3");
+    e.send("isready");
+    EXPECT_TRUE(legal_bestmove("rnbqkbnr/pp1ppppp/8/2p5/4P3/8/PPPP1PPP/RNBQKBNR w KQkq c6 0 2",
+                               read_bestmove_and_ready(e)));
+    e.send("go movetime 100");
+    e.send("isready");
+    EXPECT_TRUE(legal_bestmove("rnbqkbnr/pp1ppppp/8/2p5/4P3/8/PPPP1PPP/RNBQKBNR w KQkq c6 0 2",
+                               read_bestmove_and_ready(e)));
+    e.send("quit");
+    EXPECT_EQ(e.wait_exit(), 0);
+  }
+  unlink(log.c_str());
+  rmdir(dir);
+}
+
+// "go" with each limit wrong in turn: negative, zero, not a number, beyond
+// the int range, repeated, or in odd company. Whatever the search makes of
+// it, it must end when told ("isready" then "stop" follow each line) with a
+// legal move, and the engine must search normally afterwards.
+TEST(HostileInput, GoWithEveryLimitWrong) {
+  const std::string limits[] = {"wtime", "btime", "winc", "binc", "movestogo", "depth", "nodes", "movetime"};
+  const std::string values[] = {"-1", "0", "abc", "99999999999", "-99999999999", "1"};
+  std::vector<std::string> lines;
+  for (const std::string& l : limits)
+    for (const std::string& v : values) lines.push_back("go " + l + " " + v);
+  const char* odd[] = {
+      "go wtime -1000 btime -1000 winc -1000 binc -1000 movestogo -1",
+      "go wtime 1 btime 1",
+      "go wtime 0 btime 0 winc 0 binc 0 movestogo 0",
+      "go wtime 100 movestogo 99999999999",
+      "go btime 60000 binc 1000",  // only the other side's clock
+      "go depth",
+      "go movetime",
+      "go depth 1 depth 2 depth -5 depth 2",
+      "go infinite depth 2",
+      "go infinite nodes 5000",
+      "go ponder movetime 50",
+      "go ponder infinite",
+      "go mate 3 perft 5 wtime",
+      "go searchmoves",
+      "go searchmoves e7e5 zz",
+      "go searchmoves e2e4 e2e4 e2e4 e2e4",
+      "go searchmoves a2a3 depth 2",
+      "go nodes 1 nodes 0 nodes -1",
+  };
+  for (const char* o : odd) lines.push_back(o);
+  std::string moves99;
+  for (int i = 0; i < 600; i++) moves99 += i % 2 ? " g1f3" : " b1c3";
+  lines.push_back("go searchmoves" + moves99);
+  lines.push_back("go depth 2 searchmoves" + moves99);
+
+  const std::string fen = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
+  EngineProcess e;
+  e.send("setoption name Threads value 2");
+  for (const std::string& go : lines) {
+    e.send("position fen " + fen);
+    e.send(go);
+    usleep(20 * 1000);
+    e.send("isready");
+    e.send("stop");
+    EXPECT_TRUE(legal_bestmove(fen, read_bestmove_and_ready(e))) << go;
+    expect_normal_search(e, go);
+  }
+  e.send("quit");
+  EXPECT_EQ(e.wait_exit(), 0);
+}
+
+// Every command, and some garbage, arriving while a search runs (infinite,
+// pondering, with search moves, on one and on three threads). Afterwards
+// "stop" still brings a legal move of the searched position and a normal
+// search follows.
+TEST(HostileInput, EveryCommandDuringASearch) {
+  const std::string during[] = {
+      "uci",
+      "isready",
+      "ucinewgame",
+      "setoption name Hash value 16",
+      "setoption name Threads value 1",
+      "setoption name Clear Hash",
+      "setoption name MultiPV value 3",
+      "position startpos moves d2d4",
+      "position fen 8/8/8/8/8/8/8/K1k5 w - - 0 1",
+      "position fen garbage",
+      "go depth 1",
+      "go infinite",
+      "ponderhit",
+      "d",
+      "flip",
+      "key",
+      "eval",
+      "foo bar",
+      "",
+      std::string(4096, 'x'),
+      bytes("\0\xff\x01"),
+      "stop extra words",
+  };
+  const std::string fen = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
+  const struct {
+    const char *go, *threads;
+  } searches[] = {
+      {"go infinite", "1"},
+      {"go infinite", "3"},
+      {"go ponder wtime 5000 btime 5000", "1"},
+      {"go infinite searchmoves f1b5 f1c4", "3"},
+  };
+  for (const auto& s : searches) {
+    SCOPED_TRACE(std::string(s.go) + ", threads " + s.threads);
+    EngineProcess e;
+    e.send(std::string("setoption name Threads value ") + s.threads);
+    for (const std::string& d : during) {
+      e.send("position fen " + fen);
+      e.send(s.go);
+      usleep(10 * 1000);
+      e.send(d);
+      usleep(10 * 1000);
+      e.send("isready");
+      e.send("stop");
+      // The search reads the line and drops it unless it is one of its
+      // own words ("isready", "ponderhit", "stop", "quit").
+      EXPECT_TRUE(legal_bestmove(fen, read_bestmove_and_ready(e))) << d;
+      expect_normal_search(e, d);
+    }
+    e.send("quit");
+    EXPECT_EQ(e.wait_exit(), 0);
   }
 }
 
