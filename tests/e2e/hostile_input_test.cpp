@@ -32,8 +32,7 @@ RunResult run_then_ready(const std::string& script, const std::string& what) {
   RunResult r = run_engine(script + "isready\n", {}, 4 * default_timeout_ms());
   EXPECT_EQ(r.status, 0) << what;
   EXPECT_EQ(r.err, "") << what;
-  EXPECT_FALSE(r.lines.empty()) << what;
-  if (!r.lines.empty()) EXPECT_EQ(r.lines.back(), "readyok") << what;
+  EXPECT_EQ(r.lines.empty() ? std::string() : r.lines.back(), "readyok") << what;
   return r;
 }
 

@@ -39,7 +39,7 @@
 namespace {
 
 // The node limit every search gets.
-const char* const GoNodes = "1000";
+const char* const GoNodes = "300";
 // The largest transposition table an input may ask for, in MB.
 const int MaxHashMb = 8;
 // Bytes of queued search input per "go"; the pipe holds more.
