@@ -1,0 +1,165 @@
+// The command loop under a fuzzer: an input is a sequence of command lines,
+// split at newlines as the loop reads them, each handed to handle_command in
+// this process; what the engine prints goes to /dev/null.
+//
+// What the target changes, so that every input runs in milliseconds and
+// touches nothing outside the process:
+// - each input starts from the defaults: options (with "Threads" 1 and
+//   "Hash" 4), a new game, the start position;
+// - every "go" line searches at most GoNodes nodes: the target drops each
+//   "nodes" word with the word after it and puts "nodes GoNodes" first;
+// - "Hash" never reads above MaxHashMb; the book and the search log are
+//   pinned to /dev/null;
+// - standard input is a pipe the target writes: the lines right after a "go"
+//   line that begin with '>' are written there (without the '>') for the
+//   search to read while it runs, followed by "stop" when the "go" line has
+//   a word that makes the search wait ("infinite", "ponder", "movetime").
+//
+// Built as tarnwick-fuzz (libFuzzer) with the CMake option TARNWICK_FUZZ, and
+// with replay_main.cpp as tarnwick-fuzz-replay, which runs saved inputs in
+// the test builds.
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "application.h"
+#include "position.h"
+#include "uci.h"
+#include "ucioption.h"
+
+namespace {
+
+// The node limit every search gets.
+const char* const GoNodes = "300";
+// The largest transposition table an input may ask for, in MB.
+const int MaxHashMb = 8;
+// Bytes of queued search input per "go"; the pipe holds more.
+const size_t MaxQueuedBytes = 16384;
+
+int InputWriteEnd = -1;
+
+// Throws away what the last search left unread on standard input.
+void drain_input() {
+  char buf[4096];
+  pollfd p = {0, POLLIN, 0};
+  while (poll(&p, 1, 0) > 0 && (p.revents & POLLIN))
+    if (read(0, buf, sizeof buf) <= 0) break;
+  std::cin.clear();
+}
+
+void queue_input(const std::string& text) {
+  if (write(InputWriteEnd, text.data(), text.size()) < 0) {
+    // A full pipe drops the text; the search reads what is there.
+  }
+}
+
+std::vector<std::string> words_of(const std::string& line) {
+  std::istringstream s(line);
+  std::vector<std::string> words;
+  std::string w;
+  while (s >> w) words.push_back(w);
+  return words;
+}
+
+// The "go" line with the target's node limit in force whatever the line says.
+std::string limited_go(const std::vector<std::string>& words) {
+  std::string line = std::string("go nodes ") + GoNodes;
+  for (size_t i = 1; i < words.size(); i++) {
+    if (words[i] == "nodes") {
+      i++;
+      continue;
+    }
+    line += " " + words[i];
+  }
+  return line;
+}
+
+bool waits_for_stop(const std::vector<std::string>& words) {
+  for (const std::string& w : words)
+    if (w == "infinite" || w == "ponder" || w == "movetime") return true;
+  return false;
+}
+
+// Keeps the options that reach outside the process or size memory harmless.
+void pin_options() {
+  if (get_option_value_int_in_range("Hash") > MaxHashMb) set_option_value("Hash", std::to_string(MaxHashMb));
+  if (get_option_text("Book File") != "/dev/null") set_option_value("Book File", "/dev/null");
+  if (get_option_text("Search Log Filename") != "/dev/null")
+    set_option_value("Search Log Filename", "/dev/null");
+}
+
+std::vector<std::string> lines_of(const uint8_t* data, size_t size) {
+  std::vector<std::string> lines;
+  const char* p = reinterpret_cast<const char*>(data);
+  const char* end = p + size;
+  while (p < end) {
+    const char* nl = p;
+    while (nl < end && *nl != '\n') nl++;
+    lines.emplace_back(p, nl);
+    p = nl + 1;
+  }
+  return lines;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // Unbuffered input as in the program, so nothing waits in a stream buffer
+  // out of sight of the input poll.
+  std::setvbuf(stdin, nullptr, _IONBF, 0);
+  std::cin.rdbuf()->pubsetbuf(nullptr, 0);
+
+  int fds[2];
+  if (pipe(fds) != 0 || dup2(fds[0], 0) < 0) std::abort();
+  close(fds[0]);
+  InputWriteEnd = fds[1];
+  fcntl(InputWriteEnd, F_SETFL, O_NONBLOCK);
+
+  int null = open("/dev/null", O_WRONLY);
+  if (null < 0 || dup2(null, 1) < 0) std::abort();
+  close(null);
+
+  Application::initialize();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  init_uci_options();
+  set_option_value("Threads", "1");
+  set_option_value("Hash", "4");
+  pin_options();
+  handle_command("ucinewgame");
+
+  std::vector<std::string> lines = lines_of(data, size);
+  for (size_t i = 0; i < lines.size(); i++) {
+    std::vector<std::string> words = words_of(lines[i]);
+    std::string command = lines[i];
+
+    if (!words.empty() && words[0] == "go") {
+      command = limited_go(words);
+      drain_input();
+      std::string queued;
+      while (i + 1 < lines.size() && !lines[i + 1].empty() && lines[i + 1][0] == '>') {
+        std::string l = lines[++i].substr(1) + "\n";
+        if (queued.size() + l.size() <= MaxQueuedBytes) queued += l;
+      }
+      if (waits_for_stop(words)) queued += "stop\n";
+      queue_input(queued);
+    }
+
+    bool more = handle_command(command);
+    pin_options();
+    if (!more) break;
+  }
+  drain_input();
+  return 0;
+}
