@@ -109,7 +109,9 @@ const int InitKingDanger[64] = {
 
 // The attacker needs more non-pawn material than this for a king danger.
 const Value KingDangerMaterialLimit = Value(3790);
-// Pieces in the king's zone give at most this share of the attack units.
+// Pieces in the king's zone give half their count times weight in attack
+// units, at most 25 (from a product of 50 on).
+const int MaxAttackerProduct = 49;
 const int MaxAttackerUnits = 25;
 // The danger formula: (DangerBase - DangerSlope * score) * table entry.
 const int DangerBase = 1104;
@@ -314,7 +316,7 @@ void evaluate_king_danger(const Position& pos, EvalInfo& ei, int shelter) {
                                 ei.attackedBy[K][ROOK] | ei.attackedBy[K][QUEEN]);
 
   int product = ei.kingAttackersCount[A] * ei.kingAttackersWeight[A];
-  int units = (product > 2 * MaxAttackerUnits - 1 ? MaxAttackerUnits : product / 2) +
+  int units = (product > MaxAttackerProduct ? MaxAttackerUnits : product / 2) +
               3 * (ei.kingAdjacentZoneAttacksCount[A] + count_1s_max_15(undefended)) +
               InitKingDanger[relative_square(K, ksq)] - (shelter >> 5);
 
@@ -542,6 +544,7 @@ void build_safety_table() {
 
 Value evaluate(const Position& pos, EvalInfo& ei, int threadID) {
   assert(threadID >= 0 && threadID < THREAD_MAX);
+  assert(MaterialTable[threadID] && PawnTable[threadID]);
   assert(pos.is_ok());
 
   std::memset(&ei, 0, sizeof(EvalInfo));
