@@ -2,7 +2,6 @@
 
 #include <cassert>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "material.h"
@@ -506,6 +505,21 @@ void evaluate_space(const Position& pos, EvalInfo& ei, int spaceWeight) {
   ei.mgValue += Sign[Us] * (count * spaceWeight * Weights.space / 256);
 }
 
+// Every field zero, field by field: cheaper than a block fill of the record.
+inline void clear_eval_info(EvalInfo& ei) {
+  ei.mgValue = ei.egValue = VALUE_ZERO;
+  ei.mi = nullptr;
+  ei.pi = nullptr;
+  for (Color c = WHITE; c <= BLACK; c++) {
+    for (int pt = 0; pt < 8; pt++) ei.attackedBy[c][pt] = EmptyBoardBB;
+    ei.kingZone[c] = EmptyBoardBB;
+    ei.kingAttackersCount[c] = ei.kingAttackersWeight[c] = ei.kingAdjacentZoneAttacksCount[c] = 0;
+    ei.mgKingDanger[c] = ei.egKingDanger[c] = VALUE_ZERO;
+    ei.mateThreat[c] = MOVE_NONE;
+  }
+  ei.mgMobility = ei.egMobility = ei.futilityMargin = VALUE_ZERO;
+}
+
 // --- Safety table ---------------------------------------------------------------
 
 // Rebuilds the king-danger table from its five options.
@@ -547,8 +561,7 @@ Value evaluate(const Position& pos, EvalInfo& ei, int threadID) {
   assert(MaterialTable[threadID] && PawnTable[threadID]);
   assert(pos.is_ok());
 
-  std::memset(&ei, 0, sizeof(EvalInfo));
-  ei.mateThreat[WHITE] = ei.mateThreat[BLACK] = MOVE_NONE;
+  clear_eval_info(ei);
   ei.mgValue = pos.mg_value();
   ei.egValue = pos.eg_value();
 
