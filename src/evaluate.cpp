@@ -1,8 +1,8 @@
 #include "evaluate.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "material.h"
@@ -17,7 +17,19 @@ namespace {
 MaterialInfoTable* MaterialTable[THREAD_MAX];
 PawnInfoTable* PawnTable[THREAD_MAX];
 
-EvalWeights Weights;
+// Weights (256 = 100 %), check bonuses in attack units and the king-danger
+// table by attack units: all 0 until read_weights first runs.
+int WeightMobilityMidgame, WeightMobilityEndgame;
+int WeightPawnStructureMidgame, WeightPawnStructureEndgame;
+int WeightPassedPawnsMidgame, WeightPassedPawnsEndgame;
+int WeightSpace;
+int WeightKingSafety[2];  // by the colour of the king whose danger is weighted
+int QueenContactCheckBonus, QueenCheckBonus, RookCheckBonus, BishopCheckBonus, KnightCheckBonus;
+int DiscoveredCheckBonus, MateThreatBonus;
+int SafetyTable[SafetyTableSize];
+
+// What read_weights last set, as one record for diagnostics.
+EvalWeights WeightsView;
 
 const int Sign[2] = {1, -1};
 const int GrainSize = 8;
@@ -33,8 +45,13 @@ const int WeightSpaceInternal = 46;
 
 // --- Piece activity -------------------------------------------------------------
 
-// Attack weights of the pieces reaching the enemy king's zone, by type.
-const int AttackWeight[8] = {0, 0, 2, 2, 3, 5, 0, 0};
+// Attack weights of the pieces reaching the enemy king's zone.
+const int KnightAttackWeight = 2;
+const int BishopAttackWeight = 2;
+const int RookAttackWeight = 3;
+const int QueenAttackWeight = 5;
+const int AttackWeight[8] = {
+    0, 0, KnightAttackWeight, BishopAttackWeight, RookAttackWeight, QueenAttackWeight, 0, 0};
 
 const Value MidgameRookOn7thBonus = Value(47);
 const Value EndgameRookOn7thBonus = Value(98);
@@ -109,7 +126,9 @@ const int InitKingDanger[64] = {
 
 // The attacker needs more non-pawn material than this for a king danger.
 const Value KingDangerMaterialLimit = Value(3790);
-// Pieces in the king's zone give at most this share of the attack units.
+// Pieces in the king's zone give half their count times weight in attack
+// units, at most 25 (from a product of 50 on).
+const int MaxAttackerProduct = 49;
 const int MaxAttackerUnits = 25;
 // The danger formula: (DangerBase - DangerSlope * score) * table entry.
 const int DangerBase = 1104;
@@ -314,7 +333,7 @@ void evaluate_king_danger(const Position& pos, EvalInfo& ei, int shelter) {
                                 ei.attackedBy[K][ROOK] | ei.attackedBy[K][QUEEN]);
 
   int product = ei.kingAttackersCount[A] * ei.kingAttackersWeight[A];
-  int units = (product > 2 * MaxAttackerUnits - 1 ? MaxAttackerUnits : product / 2) +
+  int units = (product > MaxAttackerProduct ? MaxAttackerUnits : product / 2) +
               3 * (ei.kingAdjacentZoneAttacksCount[A] + count_1s_max_15(undefended)) +
               InitKingDanger[relative_square(K, ksq)] - (shelter >> 5);
 
@@ -322,7 +341,7 @@ void evaluate_king_danger(const Position& pos, EvalInfo& ei, int shelter) {
   // that only the king defends and that another attacker covers.
   Bitboard qc = undefended & ei.attackedBy[A][QUEEN] & ~pos.pieces_of_color(A) & attackerMinorsAndRooks;
   if (qc) {
-    units += count_1s_max_15(qc) * Weights.queenContactCheckBonus * (attackerToMove ? 2 : 1);
+    units += count_1s_max_15(qc) * QueenContactCheckBonus * (attackerToMove ? 2 : 1);
 
     // Is one of them mate? The king must have no flight square left.
     if (!pos.is_check()) {
@@ -352,35 +371,35 @@ void evaluate_king_danger(const Position& pos, EvalInfo& ei, int shelter) {
 
   // Safe checks by the other pieces.
   const Bitboard safe = ~pos.pieces_of_color(A) & ~ei.attackedBy[K][0];
-  if (Weights.queenCheckBonus > 0 || Weights.rookCheckBonus > 0) {
+  if (QueenCheckBonus > 0 || RookCheckBonus > 0) {
     Bitboard r = rook_attacks_bb(ksq, occupied) & safe;
-    units += Weights.queenCheckBonus * count_1s_max_15(r & ei.attackedBy[A][QUEEN]) +
-             Weights.rookCheckBonus * count_1s_max_15(r & ei.attackedBy[A][ROOK]);
+    units += QueenCheckBonus * count_1s_max_15(r & ei.attackedBy[A][QUEEN]) +
+             RookCheckBonus * count_1s_max_15(r & ei.attackedBy[A][ROOK]);
   }
-  if (Weights.queenCheckBonus > 0 || Weights.bishopCheckBonus > 0) {
+  if (QueenCheckBonus > 0 || BishopCheckBonus > 0) {
     Bitboard d = bishop_attacks_bb(ksq, occupied) & safe;
-    units += Weights.queenCheckBonus * count_1s_max_15(d & ei.attackedBy[A][QUEEN]) +
-             Weights.bishopCheckBonus * count_1s_max_15(d & ei.attackedBy[A][BISHOP]);
+    units += QueenCheckBonus * count_1s_max_15(d & ei.attackedBy[A][QUEEN]) +
+             BishopCheckBonus * count_1s_max_15(d & ei.attackedBy[A][BISHOP]);
   }
-  if (Weights.knightCheckBonus > 0) {
+  if (KnightCheckBonus > 0) {
     Bitboard n = pos.attacks_from<KNIGHT>(ksq) & safe & ei.attackedBy[A][KNIGHT];
-    units += Weights.knightCheckBonus * count_1s_max_15(n);
+    units += KnightCheckBonus * count_1s_max_15(n);
   }
-  if (Weights.discoveredCheckBonus != 0)
-    units += count_1s_max_15(pos.discovered_check_candidates(A) & ~pos.pieces(PAWN)) *
-             Weights.discoveredCheckBonus * (attackerToMove ? 2 : 1);
+  if (DiscoveredCheckBonus != 0)
+    units += count_1s_max_15(pos.discovered_check_candidates(A) & ~pos.pieces(PAWN)) * DiscoveredCheckBonus *
+             (attackerToMove ? 2 : 1);
 
-  if (ei.mateThreat[A] != MOVE_NONE) units += Weights.mateThreatBonus;
+  if (ei.mateThreat[A] != MOVE_NONE) units += MateThreatBonus;
 
   units = units < 0 ? 0 : units >= SafetyTableSize ? SafetyTableSize - 1 : units;
-  const int64_t S = Weights.safetyTable[units];
+  const int64_t S = SafetyTable[units];
 
   // A side far ahead gets a smaller (even negative) danger for its own king.
   const int64_t m = Sign[K] * int64_t(ei.mgValue), e = Sign[K] * int64_t(ei.egValue);
   ei.mgKingDanger[K] =
-      Value(int(Weights.kingSafety[K] * ((DangerBase - DangerSlope * m) * S / 256) / MidgameDangerDivisor));
+      Value(int(WeightKingSafety[K] * ((DangerBase - DangerSlope * m) * S / 256) / MidgameDangerDivisor));
   ei.egKingDanger[K] =
-      Value(int(Weights.kingSafety[K] * ((DangerBase - DangerSlope * e) * S / 256) / EndgameDangerDivisor));
+      Value(int(WeightKingSafety[K] * ((DangerBase - DangerSlope * e) * S / 256) / EndgameDangerDivisor));
 
   if (pos.side_to_move() == K) ei.futilityMargin += ei.mgKingDanger[K];
 }
@@ -460,8 +479,8 @@ void evaluate_passed_pawns_of_color(const Position& pos, EvalInfo& ei, int moves
         eb -= eb / 4;
     }
 
-    ei.mgValue += sign * mb * Weights.passedPawnsMidgame / 256;
-    ei.egValue += sign * eb * Weights.passedPawnsEndgame / 256;
+    ei.mgValue += sign * mb * WeightPassedPawnsMidgame / 256;
+    ei.egValue += sign * eb * WeightPassedPawnsEndgame / 256;
   });
 }
 
@@ -501,7 +520,22 @@ void evaluate_space(const Position& pos, EvalInfo& ei, int spaceWeight) {
   behind |= Us == WHITE ? behind >> 16 : behind << 16;
 
   int count = count_1s_max_15(safe) + count_1s_max_15(safe & behind);
-  ei.mgValue += Sign[Us] * (count * spaceWeight * Weights.space / 256);
+  ei.mgValue += Sign[Us] * (count * spaceWeight * WeightSpace / 256);
+}
+
+// Every field zero, field by field: cheaper than a block fill of the record.
+inline void clear_eval_info(EvalInfo& ei) {
+  ei.mgValue = ei.egValue = VALUE_ZERO;
+  ei.mi = nullptr;
+  ei.pi = nullptr;
+  for (Color c = WHITE; c <= BLACK; c++) {
+    for (int pt = 0; pt < 8; pt++) ei.attackedBy[c][pt] = EmptyBoardBB;
+    ei.kingZone[c] = EmptyBoardBB;
+    ei.kingAttackersCount[c] = ei.kingAttackersWeight[c] = ei.kingAdjacentZoneAttacksCount[c] = 0;
+    ei.mgKingDanger[c] = ei.egKingDanger[c] = VALUE_ZERO;
+    ei.mateThreat[c] = MOVE_NONE;
+  }
+  ei.mgMobility = ei.egMobility = ei.futilityMargin = VALUE_ZERO;
 }
 
 // --- Safety table ---------------------------------------------------------------
@@ -513,7 +547,7 @@ void build_safety_table() {
   const int x = get_option_value_int_in_range("King Safety X Intercept");
   const int maxSlope = get_option_value_int_in_range("King Safety Max Slope");
   const int maxValue = (get_option_value_int_in_range("King Safety Max Value") * 256) / 100;
-  int* t = Weights.safetyTable;
+  int* t = SafetyTable;
 
   // The curve in exact integer arithmetic, so every build gets the same
   // table: the products are whole numbers and truncate as the quotients do.
@@ -542,10 +576,10 @@ void build_safety_table() {
 
 Value evaluate(const Position& pos, EvalInfo& ei, int threadID) {
   assert(threadID >= 0 && threadID < THREAD_MAX);
+  assert(MaterialTable[threadID] && PawnTable[threadID]);
   assert(pos.is_ok());
 
-  std::memset(&ei, 0, sizeof(EvalInfo));
-  ei.mateThreat[WHITE] = ei.mateThreat[BLACK] = MOVE_NONE;
+  clear_eval_info(ei);
   ei.mgValue = pos.mg_value();
   ei.egValue = pos.eg_value();
 
@@ -561,8 +595,8 @@ Value evaluate(const Position& pos, EvalInfo& ei, int threadID) {
 
   // Pawn structure.
   ei.pi = PawnTable[threadID]->get_pawn_info(pos);
-  ei.mgValue += ei.pi->mg_value() * Weights.pawnStructureMidgame / 256;
-  ei.egValue += ei.pi->eg_value() * Weights.pawnStructureEndgame / 256;
+  ei.mgValue += ei.pi->mg_value() * WeightPawnStructureMidgame / 256;
+  ei.egValue += ei.pi->eg_value() * WeightPawnStructureEndgame / 256;
 
   // King and pawn attacks, the zones around the kings.
   ei.attackedBy[WHITE][KING] = pos.attacks_from<KING>(pos.king_square(WHITE));
@@ -603,8 +637,8 @@ Value evaluate(const Position& pos, EvalInfo& ei, int threadID) {
     }
   }
 
-  ei.mgValue += Weights.mobilityMidgame * ei.mgMobility / 256;
-  ei.egValue += Weights.mobilityEndgame * ei.egMobility / 256;
+  ei.mgValue += WeightMobilityMidgame * ei.mgMobility / 256;
+  ei.egValue += WeightMobilityEndgame * ei.egMobility / 256;
 
   // King safety: both shelters first, so both dangers read the same score.
   int whiteShelter = evaluate_shelter<WHITE>(pos, ei);
@@ -678,35 +712,51 @@ void quit_eval() {
 }
 
 void read_weights(Color us) {
-  Weights.mobilityMidgame = weight_option("Mobility (Middle Game)", WeightMobilityMidgameInternal);
-  Weights.mobilityEndgame = weight_option("Mobility (Endgame)", WeightMobilityEndgameInternal);
-  Weights.pawnStructureMidgame =
+  WeightMobilityMidgame = weight_option("Mobility (Middle Game)", WeightMobilityMidgameInternal);
+  WeightMobilityEndgame = weight_option("Mobility (Endgame)", WeightMobilityEndgameInternal);
+  WeightPawnStructureMidgame =
       weight_option("Pawn Structure (Middle Game)", WeightPawnStructureMidgameInternal);
-  Weights.pawnStructureEndgame =
-      weight_option("Pawn Structure (Endgame)", WeightPawnStructureEndgameInternal);
-  Weights.passedPawnsMidgame = weight_option("Passed Pawns (Middle Game)", WeightPassedPawnsMidgameInternal);
-  Weights.passedPawnsEndgame = weight_option("Passed Pawns (Endgame)", WeightPassedPawnsEndgameInternal);
-  Weights.space = weight_option("Space", WeightSpaceInternal);
+  WeightPawnStructureEndgame = weight_option("Pawn Structure (Endgame)", WeightPawnStructureEndgameInternal);
+  WeightPassedPawnsMidgame = weight_option("Passed Pawns (Middle Game)", WeightPassedPawnsMidgameInternal);
+  WeightPassedPawnsEndgame = weight_option("Passed Pawns (Endgame)", WeightPassedPawnsEndgameInternal);
+  WeightSpace = weight_option("Space", WeightSpaceInternal);
 
   const Color them = opposite_color(us);
-  Weights.kingSafety[us] = (get_option_value_int_in_range("Cowardice") * 256) / 100;
-  Weights.kingSafety[them] = (get_option_value_int_in_range("Aggressiveness") * 256) / 100;
+  WeightKingSafety[us] = (get_option_value_int_in_range("Cowardice") * 256) / 100;
+  WeightKingSafety[them] = (get_option_value_int_in_range("Aggressiveness") * 256) / 100;
   if (get_option_value_bool("UCI_AnalyseMode"))
-    Weights.kingSafety[us] = Weights.kingSafety[them] =
-        (Weights.kingSafety[us] + Weights.kingSafety[them]) / 2;
+    WeightKingSafety[us] = WeightKingSafety[them] = (WeightKingSafety[us] + WeightKingSafety[them]) / 2;
 
-  Weights.queenContactCheckBonus = get_option_value_int_in_range("Queen Contact Check Bonus");
-  Weights.queenCheckBonus = get_option_value_int_in_range("Queen Check Bonus");
-  Weights.rookCheckBonus = get_option_value_int_in_range("Rook Check Bonus");
-  Weights.bishopCheckBonus = get_option_value_int_in_range("Bishop Check Bonus");
-  Weights.knightCheckBonus = get_option_value_int_in_range("Knight Check Bonus");
-  Weights.discoveredCheckBonus = get_option_value_int_in_range("Discovered Check Bonus");
-  Weights.mateThreatBonus = get_option_value_int_in_range("Mate Threat Bonus");
+  QueenContactCheckBonus = get_option_value_int_in_range("Queen Contact Check Bonus");
+  QueenCheckBonus = get_option_value_int_in_range("Queen Check Bonus");
+  RookCheckBonus = get_option_value_int_in_range("Rook Check Bonus");
+  BishopCheckBonus = get_option_value_int_in_range("Bishop Check Bonus");
+  KnightCheckBonus = get_option_value_int_in_range("Knight Check Bonus");
+  DiscoveredCheckBonus = get_option_value_int_in_range("Discovered Check Bonus");
+  MateThreatBonus = get_option_value_int_in_range("Mate Threat Bonus");
 
   build_safety_table();
+
+  WeightsView = {WeightMobilityMidgame,
+                 WeightMobilityEndgame,
+                 WeightPawnStructureMidgame,
+                 WeightPawnStructureEndgame,
+                 WeightPassedPawnsMidgame,
+                 WeightPassedPawnsEndgame,
+                 WeightSpace,
+                 {WeightKingSafety[WHITE], WeightKingSafety[BLACK]},
+                 QueenContactCheckBonus,
+                 QueenCheckBonus,
+                 RookCheckBonus,
+                 BishopCheckBonus,
+                 KnightCheckBonus,
+                 DiscoveredCheckBonus,
+                 MateThreatBonus,
+                 {}};
+  std::copy(SafetyTable, SafetyTable + SafetyTableSize, WeightsView.safetyTable);
 }
 
-const EvalWeights& eval_weights() { return Weights; }
+const EvalWeights& eval_weights() { return WeightsView; }
 
 MaterialInfoTable* material_table(int threadID) {
   return threadID >= 0 && threadID < THREAD_MAX ? MaterialTable[threadID] : nullptr;

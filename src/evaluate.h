@@ -58,8 +58,8 @@ struct EvalInfo {
   Bitboard attacked_by(Color c, PieceType pt) const { return attackedBy[c][pt]; }
 };
 
-// The weights, check bonuses and king-danger table read_weights last set
-// (256 is 100 % for a weight).
+// A copy of the weights, check bonuses and king-danger table read_weights
+// last set (256 is 100 % for a weight).
 struct EvalWeights {
   int mobilityMidgame, mobilityEndgame;
   int pawnStructureMidgame, pawnStructureEndgame;

@@ -1,8 +1,9 @@
 #include "pawns.h"
 
 #include <cassert>
+#include <cstdlib>
 #include <iostream>
-#include <new>
+#include <type_traits>
 
 #include "application.h"
 
@@ -93,19 +94,26 @@ int PawnInfo::updateShelter(const Position& pos, Color c, Square ksq) {
   return shelter;
 }
 
+// Entries are plain data, so zeroed memory is a table of empty entries.
+static_assert(std::is_trivially_default_constructible<PawnInfo>::value &&
+                  std::is_trivially_destructible<PawnInfo>::value,
+              "pawn table entries must be plain data");
+
 PawnInfoTable::PawnInfoTable(unsigned numOfEntries) : size(numOfEntries), entries(nullptr) {
   assert(numOfEntries >= 2 && (numOfEntries & (numOfEntries - 1)) == 0);
-  entries = new (std::nothrow) PawnInfo[size];
+  // Zero pages cost nothing until a slot is first written.
+  entries = static_cast<PawnInfo*>(std::calloc(size, sizeof(PawnInfo)));
   if (!entries) {
     std::cerr << "Failed to allocate " << size_t(numOfEntries) * sizeof(PawnInfo)
               << " bytes for pawn hash table." << std::endl;
     Application::exit_with_failure();
   }
-  // An empty slot holds a key whose slot index differs from its own.
-  for (unsigned i = 0; i < size; i++) entries[i].key = ~Key(i);
+  // Key 0 (no pawns) belongs to slot 0: give that empty slot a key of the
+  // last slot instead. Every other zeroed slot already holds a foreign key.
+  entries[0].key = ~Key(0);
 }
 
-PawnInfoTable::~PawnInfoTable() { delete[] entries; }
+PawnInfoTable::~PawnInfoTable() { std::free(entries); }
 
 PawnInfo* PawnInfoTable::compute(const Position& pos, PawnInfo* pi, Key key) {
   pi->clear();

@@ -4,12 +4,14 @@
 // on opposite wings; each entry also remembers one king-shelter value per
 // colour for the last king square asked about.
 //
-// One table per search thread (16384 entries of about 64 bytes, created by
+// One table per search thread (16384 entries of 64 bytes, created by
 // init_eval); nothing is shared, so there is no lock. A slot holds one entry
 // and a different key overwrites it. An empty slot carries a key that can
 // never map to that slot, so it never matches a real position (the pawn key
-// of a pawnless board is 0). Entries never go stale: they depend only on the
-// key, except the shelter cache, which is checked against the king square.
+// of a pawnless board is 0): the table starts as zero pages from the system,
+// whose key 0 belongs to slot 0 only, and slot 0 gets another key. Entries
+// never go stale: they depend only on the key, except the shelter cache,
+// which is checked against the king square.
 #ifndef TARNWICK_PAWNS_H
 #define TARNWICK_PAWNS_H
 
@@ -31,8 +33,6 @@ class PawnInfo {
   friend class PawnInfoTable;
 
  public:
-  PawnInfo() { clear(); }
-
   Value mg_value() const { return Value(mgValue); }
   Value eg_value() const { return Value(egValue); }
   Value kingside_storm_value(Color c) const { return Value(ksStormValue[c]); }

@@ -514,6 +514,10 @@ TEST_F(EvaluateTest, ThreadTables) {
   EXPECT_EQ(material_table(1), kept);
   EXPECT_EQ(material_table(2), nullptr);
   EXPECT_EQ(pawn_table(3), nullptr);
+  init_eval(4);
+  EXPECT_NE(material_table(2), nullptr);
+  EXPECT_NE(pawn_table(3), nullptr);
+  init_eval(2);
   // Out-of-range counts from the "Threads" option keep thread 0 and stay
   // inside the slots.
   init_eval(0);
