@@ -294,22 +294,19 @@ bool Position::read_fen(const std::string& fen) {
       // Without a king on its first rank or such a rook the right goes
       // below (drop_implausible_rights).
       if (kingFile == FILE_NONE) continue;
-      if (kFileSet && kingFile != initialKFile) {
-        // Kings on two files: a king on the e-file, as in standard chess,
-        // takes over the files; otherwise this right goes.
-        if (kingFile != FILE_E) continue;
+      // Kings on two files: a king on the e-file, as in standard chess,
+      // takes over the files; otherwise this right goes.
+      bool takeOver = kFileSet && kingFile != initialKFile;
+      if (takeOver && kingFile != FILE_E) continue;
+      File rookFile = outermost_rook_file(us, kingFile, kingSide);
+      bool& fileSet = kingSide ? krFileSet : qrFileSet;
+      if (rookFile == FILE_NONE || (fileSet && !takeOver)) continue;
+      if (takeOver) {
         krFileSet = qrFileSet = false;
         initialKRFile = FILE_H;
         initialQRFile = FILE_A;
       }
-      File kFileBefore = initialKFile;
       initialKFile = kingFile;
-      File rookFile = outermost_rook_file(us, kingSide);
-      bool& fileSet = kingSide ? krFileSet : qrFileSet;
-      if (rookFile == FILE_NONE || fileSet) {
-        initialKFile = kFileBefore;
-        continue;
-      }
       kFileSet = fileSet = true;
       (kingSide ? initialKRFile : initialQRFile) = rookFile;
       continue;
@@ -407,15 +404,15 @@ bool Position::from_fen(const std::string& fen) {
   return true;
 }
 
-// The outermost rook of c on its first rank on the given side of the king
-// (the king file is initialKFile), or FILE_NONE.
-File Position::outermost_rook_file(Color c, bool kingSide) const {
+// The outermost rook of c on its first rank on the given side of a king on
+// kingFile, or FILE_NONE.
+File Position::outermost_rook_file(Color c, File kingFile, bool kingSide) const {
   Piece rook = piece_of_color_and_type(c, ROOK);
   if (kingSide) {
-    for (File f = FILE_H; f > initialKFile; f--)
+    for (File f = FILE_H; f > kingFile; f--)
       if (board[relative_square(c, make_square(f, RANK_1))] == rook) return f;
   } else {
-    for (File f = FILE_A; f < initialKFile; f++)
+    for (File f = FILE_A; f < kingFile; f++)
       if (board[relative_square(c, make_square(f, RANK_1))] == rook) return f;
   }
   return FILE_NONE;
@@ -492,11 +489,11 @@ std::string Position::to_fen() const {
   for (Color c = WHITE; c <= BLACK; c++) {
     const char fileA = c == WHITE ? 'A' : 'a';
     if (can_castle_kingside(c))
-      fen += outermost_rook_file(c, true) == initialKRFile ? (c == WHITE ? 'K' : 'k')
-                                                           : char(fileA + initialKRFile);
+      fen += outermost_rook_file(c, initialKFile, true) == initialKRFile ? (c == WHITE ? 'K' : 'k')
+                                                                         : char(fileA + initialKRFile);
     if (can_castle_queenside(c))
-      fen += outermost_rook_file(c, false) == initialQRFile ? (c == WHITE ? 'Q' : 'q')
-                                                            : char(fileA + initialQRFile);
+      fen += outermost_rook_file(c, initialKFile, false) == initialQRFile ? (c == WHITE ? 'Q' : 'q')
+                                                                          : char(fileA + initialQRFile);
   }
 
   fen += ' ';

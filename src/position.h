@@ -233,7 +233,7 @@ class Position {
   void undo_promotion(Color us, Square to, PieceType promotion);
   Bitboard hidden_checkers(Color c, bool findPinned) const;
   void init_castle_rights_mask();
-  File outermost_rook_file(Color c, bool kingSide) const;
+  File outermost_rook_file(Color c, File kingFile, bool kingSide) const;
   void compute_derived_state();
   bool read_fen(const std::string& fen);
   void drop_implausible_rights();

@@ -20,7 +20,10 @@
 namespace {
 
 // Depths whose count exceeds this are left to tools/perft-deep.
-const uint64_t TestLeafLimit = 5000000;
+// With deep checks (a full recomputation after every make and unmake) the
+// limit is lower: each position runs to its smaller depths, and one whose
+// every published count exceeds the limit is left out.
+const uint64_t TestLeafLimit = Position::DeepChecks ? 2000000 : 5000000;
 
 struct PerftCase {
   std::string fen;
