@@ -211,13 +211,26 @@ TEST(HostileInput, TenThousandMoves) {
        "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -"},
   };
   for (const Case& c : cases) {
-    RunResult r = run_then_ready(c.line + "\nd\nkey\n", c.what);
+    EngineProcess e;
+    e.send(c.line);
+    e.send("d");
+    e.send("key");
+    e.send("isready");
+    RunResult r;
+    r.lines = e.read_until("readyok");
     EXPECT_EQ(last_fen(r), c.fen) << c.what;
     if (c.fen == expected.to_fen()) {
       bool found = false;
       for (const std::string& l : r.lines) found = found || l == "key: " + key.str();
       EXPECT_TRUE(found) << c.what;
     }
+    // A search after the long history.
+    e.send("go depth 4");
+    e.send("isready");
+    std::string best = read_bestmove_and_ready(e);
+    EXPECT_TRUE(legal_bestmove(c.fen + " 0 1", best)) << c.what;
+    e.send("quit");
+    EXPECT_EQ(e.wait_exit(), 0) << c.what;
   }
 }
 
