@@ -39,7 +39,7 @@
 const int MaxActiveSplitPoints = 8;
 
 struct SplitPoint {
-  SplitPoint* parent;
+  SplitPoint* parent = nullptr;
   Position pos;
   SearchStack sstack[THREAD_MAX][PLY_MAX_PLUS_2];
   SearchStack* parentSstack;
@@ -59,7 +59,7 @@ struct SplitPoint {
 
 struct alignas(64) Thread {
   std::atomic<SplitPoint*> splitPoint{nullptr};
-  int activeSplitPoints = 0;
+  std::atomic<int> activeSplitPoints{0};
   std::atomic<uint64_t> nodes{0};
   std::atomic<uint64_t> betaCutOffs[2] = {{0}, {0}};
   std::atomic<bool> failHighPly1{false};
