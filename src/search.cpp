@@ -749,6 +749,7 @@ bool split(const Position& p, SearchStack* sstck, int ply, Value* alpha, Value* 
     if (!idle_thread_exists(master) || active >= MaxActiveSplitPoints) return false;
 
     sp = &SplitPointStack[master][active];
+    std::lock_guard<Lock> spGuard(sp->lock);
     m.activeSplitPoints.store(active + 1, std::memory_order_relaxed);
     sp->finished.store(false, std::memory_order_relaxed);
     sp->ply = ply;
