@@ -4,8 +4,10 @@
 #include <iomanip>
 #include <sstream>
 
+#include "bitbase.h"
 #include "bitboard.h"
 #include "direction.h"
+#include "evaluate.h"
 #include "mersenne.h"
 #include "misc.h"
 #include "position.h"
@@ -48,8 +50,8 @@ Application::Application() {
   init_uci_options();        // before anything reads an option
   Position::init_zobrist();  // first draws of the freshly seeded generator
   Position::init_piece_square_tables();
-  // init_eval(1);              evaluation tables, material and pawn tables
-  // init_bitbases();           KPK bitbase
+  init_eval(1);  // material and pawn tables of thread 0 (they build the endgame registry)
+  init_bitbases();
   init_threads();  // idle search threads
 
   // Hash keys are the same in every run; later draws (book choice, the
@@ -61,7 +63,7 @@ Application::Application() {
 // The teardown: search threads stop before the tables they use go.
 Application::~Application() {
   stop_threads();
-  // quit_eval();
+  quit_eval();
 }
 
 void Application::initialize() { static Application app; }

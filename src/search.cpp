@@ -1,5 +1,7 @@
 #include "search.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -9,6 +11,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "bitboard.h"
 #include "evaluate.h"
@@ -80,9 +83,10 @@ const Value RazorApprMargins[MarginTableSize] = {Value(1280), Value(1296), Value
 const int PollNodesShort = 1000;   // under one second
 const int PollNodesMedium = 5000;  // under five seconds
 const int PollNodesLong = 30000;
-// With any clock or fixed move time, the clock is looked at at least this
-// often, so time decisions stay within a few milliseconds at any node rate.
-const int PollNodesTimed = 1000;
+// The input and the clock are looked at at least this often (about a
+// millisecond of search), so "stop" and time decisions take effect within a
+// few milliseconds; a poll costs about a microsecond.
+const int PollNodesMax = 1000;
 // Time that the clock keeps back from the budget: this much, or half the
 // time left when that is less.
 const int TimeSafetyMargin = 100;
@@ -196,7 +200,20 @@ int LMRPVMoves, LMRNonPVMoves;
 Depth ThreatDepth;
 
 // Threads.
-int ActiveThreads = 1;
+// Threads taking part in the search (the "Threads" option); read by the
+// helpers' idle loops.
+std::atomic<int> ActiveThreads{1};
+// True between searches: helpers then sleep.
+std::atomic<bool> Idle{true};
+std::atomic<bool> AllThreadsShouldExit{false};
+Lock MPLock, WaitLock;
+WaitCondition WaitCond;
+SplitPoint SplitPointStack[THREAD_MAX][MaxActiveSplitPoints];
+pthread_t HelperHandles[THREAD_MAX];
+// How often a master waiting at its own split point polls, in milliseconds.
+const int WaitingPollInterval = 10;
+// Stack of each helper thread: room for the deepest search with margin.
+const size_t HelperStackSize = size_t(16) << 20;
 Depth MinimumSplitDepth;
 int MaxThreadsPerSplitPoint;
 Lock IOLock;
@@ -227,7 +244,19 @@ std::string first_word(const std::string& line) {
 
 bool value_is_mate(Value v) { return v <= -MateThreshold || v >= MateThreshold; }
 
-bool thread_should_stop(int threadID) { return Threads[threadID].stop.load(std::memory_order_relaxed); }
+// Whether the thread must abandon its work: its stop flag, or (with more than
+// two threads) a cutoff at any split point it works under.
+bool thread_should_stop(int threadID) {
+  Thread& t = Threads[threadID];
+  if (t.stop.load(std::memory_order_relaxed)) return true;
+  if (ActiveThreads.load(std::memory_order_relaxed) <= 2) return false;
+  for (SplitPoint* sp = t.splitPoint.load(std::memory_order_relaxed); sp; sp = sp->parent)
+    if (sp->finished.load(std::memory_order_relaxed)) {
+      t.stop.store(true, std::memory_order_relaxed);
+      return true;
+    }
+  return false;
+}
 
 void update_pv(SearchStack ss[], int ply) {
   ss[ply].pv[ply] = ss[ply].currentMove;
@@ -319,11 +348,14 @@ bool ok_to_prune(const Position& pos, Move m, Move threat, Depth d) {
 
 bool ok_to_history(const Position& pos, Move m) { return !pos.move_is_capture(m) && !move_is_promotion(m); }
 
+// Credits the cutoff move m and debits every other quiet move tried here.
+// Serially m is the last entry; after a split other threads may have found
+// the cutoff, and every entry (all tried before it) is debited.
 void update_history(const Position& pos, Move m, Depth depth, const Move movesSearched[], int moveCount) {
   H.success(pos.piece_on(move_from(m)), move_to(m), depth);
-  for (int i = 0; i < moveCount - 1; i++) {
+  for (int i = 0; i < moveCount; i++) {
     Move mv = movesSearched[i];
-    if (ok_to_history(pos, mv)) H.failure(pos.piece_on(move_from(mv)), move_to(mv));
+    if (mv != m && ok_to_history(pos, mv)) H.failure(pos.piece_on(move_from(mv)), move_to(mv));
   }
 }
 
@@ -425,9 +457,21 @@ void poll() {
     AbortSearch = true;
 }
 
+// Sends the helpers to sleep once every one of them is idle again (a helper
+// marks itself idle before its master can see a split point complete, so
+// this wait is short).
+void end_of_search() {
+  int n = ActiveThreads.load(std::memory_order_relaxed);
+  for (int i = 1; i < n; i++)
+    while (!Threads[i].idle.load(std::memory_order_acquire)) std::this_thread::yield();
+  Idle = true;
+}
+
 // Waits for "ponderhit", "stop" or "quit" (or the end of input) after a
 // search that must not answer on its own; "isready" is answered meanwhile.
+// The helpers sleep meanwhile.
 void wait_for_command() {
+  end_of_search();
   std::string line;
   while (true) {
     if (!std::getline(std::cin, line)) {
@@ -462,14 +506,300 @@ void init_node(SearchStack ss[], int ply, int threadID) {
     print_current_line(ss, ply, threadID);
 }
 
-// Joins idle threads to the node's remaining moves; false when the node
-// goes on alone. No helper thread searches yet.
-bool split(const Position&, SearchStack*, int, Value*, Value*, Value*, Depth, int*, MovePicker*, Bitboard,
-           int, bool) {
+// --- parallel search -------------------------------------------------------------
+
+Value search_pv(Position& pos, SearchStack ss[], Value alpha, Value beta, Depth depth, int ply, int threadID);
+
+// Whether slave may join a split point of master: it is idle and not the
+// master, and if it is itself a master waiting at a split point, only to
+// help a thread that works for it.
+bool thread_is_available(int slave, int master) {
+  if (slave == master || !Threads[slave].idle.load(std::memory_order_relaxed)) return false;
+  int n = Threads[slave].activeSplitPoints.load(std::memory_order_relaxed);
+  if (n == 0 || ActiveThreads.load(std::memory_order_relaxed) == 2) return true;
+  return SplitPointStack[slave][n - 1].slaves[master].load(std::memory_order_relaxed) != 0;
+}
+
+bool idle_thread_exists(int master) {
+  int n = ActiveThreads.load(std::memory_order_relaxed);
+  for (int i = 0; i < n; i++)
+    if (thread_is_available(i, master)) return true;
   return false;
 }
 
-bool idle_thread_exists(int) { return false; }
+// Copies the PV found at a split point into the thread's stack and the
+// master's, starting with the current move.
+void sp_update_pv(SearchStack* pss, SearchStack* ss, int ply) {
+  ss[ply].pv[ply] = pss[ply].pv[ply] = ss[ply].currentMove;
+  int p;
+  for (p = ply + 1; ss[ply + 1].pv[p] != MOVE_NONE; p++) ss[ply].pv[p] = pss[ply].pv[p] = ss[ply + 1].pv[p];
+  ss[ply].pv[p] = pss[ply].pv[p] = MOVE_NONE;
+}
+
+// Stops every other thread at the split point after a cutoff.
+void stop_split_point(SplitPoint* sp, int threadID) {
+  int n = ActiveThreads.load(std::memory_order_relaxed);
+  for (int i = 0; i < n; i++)
+    if (i != threadID && (i == sp->master || sp->slaves[i].load(std::memory_order_relaxed)))
+      Threads[i].stop.store(true, std::memory_order_relaxed);
+  sp->finished.store(true, std::memory_order_relaxed);
+}
+
+// The thread leaves the split point: it is idle again before the master can
+// see the split complete, so no new split can book it while it still works.
+void leave_split_point(SplitPoint* sp, int threadID) {
+  std::lock_guard<Lock> guard(sp->lock);
+  if (threadID == sp->master && thread_should_stop(threadID)) {
+    int n = ActiveThreads.load(std::memory_order_relaxed);
+    for (int i = 0; i < n; i++)
+      if (sp->slaves[i].load(std::memory_order_relaxed))
+        Threads[i].stop.store(true, std::memory_order_relaxed);
+  }
+  Threads[threadID].idle.store(true, std::memory_order_relaxed);
+  sp->slaves[threadID].store(0, std::memory_order_relaxed);
+  sp->cpus.fetch_sub(1, std::memory_order_release);
+}
+
+bool sp_should_go_on(SplitPoint* sp, int threadID) { return !AbortSearch && !thread_should_stop(threadID); }
+
+void sp_search(SplitPoint* sp, int threadID) {
+  Position pos(sp->pos);
+  SearchStack* ss = sp->sstack[threadID];
+  const int ply = sp->ply;
+  const Depth depth = sp->depth;
+  bool isCheck = pos.is_check();
+  bool useFutilityPruning = depth < SelectiveDepth && !isCheck;
+  StateInfo st;
+  Move move;
+
+  while (sp->bestValue.load(std::memory_order_relaxed) < sp->beta.load(std::memory_order_relaxed) &&
+         sp_should_go_on(sp, threadID) && (move = sp->mp->get_next_move(sp->lock)) != MOVE_NONE) {
+    bool moveIsCheck = pos.move_is_check(move, sp->dcCandidates);
+    bool moveIsCapture = pos.move_is_capture(move);
+    int moveCount;
+    {
+      std::lock_guard<Lock> guard(sp->lock);
+      moveCount = ++sp->moves;
+    }
+    ss[ply].currentMove = move;
+
+    bool dangerous;
+    Depth ext = extension(pos, move, false, moveIsCapture, moveIsCheck, false, false, &dangerous);
+    Depth newDepth = depth - OnePly + ext;
+
+    if (useFutilityPruning && !dangerous && !moveIsCapture && !move_is_promotion(move) &&
+        moveCount >= int(depth) + 2 && ok_to_prune(pos, move, ss[ply].threatMove, depth))
+      continue;
+
+    Value beta = Value(sp->beta.load(std::memory_order_relaxed));
+    pos.do_move(move, st, sp->dcCandidates);
+    TT.prefetch(pos.get_key());
+    Value value;
+    if (!dangerous && moveCount >= LMRNonPVMoves && !moveIsCapture && !move_is_promotion(move) &&
+        !move_is_castle(move) && !move_is_killer(move, ss[ply])) {
+      ss[ply].reduction = OnePly;
+      value = -search(pos, ss, -(beta - 1), newDepth - OnePly, ply + 1, true, threadID);
+    } else
+      value = beta;
+    if (value >= beta) {
+      ss[ply].reduction = DEPTH_ZERO;
+      value = -search(pos, ss, -(beta - 1), newDepth, ply + 1, true, threadID);
+    }
+    pos.undo_move(move);
+
+    if (thread_should_stop(threadID)) break;
+
+    std::lock_guard<Lock> guard(sp->lock);
+    if (value > sp->bestValue.load(std::memory_order_relaxed) && !thread_should_stop(threadID)) {
+      sp->bestValue.store(value, std::memory_order_relaxed);
+      if (value >= sp->beta.load(std::memory_order_relaxed)) {
+        sp_update_pv(sp->parentSstack, ss, ply);
+        stop_split_point(sp, threadID);
+      }
+    }
+  }
+  leave_split_point(sp, threadID);
+}
+
+void sp_search_pv(SplitPoint* sp, int threadID) {
+  Position pos(sp->pos);
+  SearchStack* ss = sp->sstack[threadID];
+  const int ply = sp->ply;
+  const Depth depth = sp->depth;
+  StateInfo st;
+  Move move;
+
+  while (sp->alpha.load(std::memory_order_relaxed) < sp->beta.load(std::memory_order_relaxed) &&
+         sp_should_go_on(sp, threadID) && (move = sp->mp->get_next_move(sp->lock)) != MOVE_NONE) {
+    bool moveIsCheck = pos.move_is_check(move, sp->dcCandidates);
+    bool moveIsCapture = pos.move_is_capture(move);
+    int moveCount;
+    {
+      std::lock_guard<Lock> guard(sp->lock);
+      moveCount = ++sp->moves;
+    }
+    ss[ply].currentMove = move;
+
+    bool dangerous;
+    Depth ext = extension(pos, move, true, moveIsCapture, moveIsCheck, false, false, &dangerous);
+    Depth newDepth = depth - OnePly + ext;
+
+    pos.do_move(move, st, sp->dcCandidates);
+    TT.prefetch(pos.get_key());
+    Value alpha = Value(sp->alpha.load(std::memory_order_relaxed));
+    Value beta = Value(sp->beta.load(std::memory_order_relaxed));
+    Value value;
+    if (!dangerous && moveCount >= LMRPVMoves && !moveIsCapture && !move_is_promotion(move) &&
+        !move_is_castle(move) && !move_is_killer(move, ss[ply])) {
+      ss[ply].reduction = OnePly;
+      value = -search(pos, ss, -alpha, newDepth - OnePly, ply + 1, true, threadID);
+    } else
+      value = alpha + 1;
+    if (value > alpha) {
+      ss[ply].reduction = DEPTH_ZERO;
+      value = -search(pos, ss, -alpha, newDepth, ply + 1, true, threadID);
+      if (value > alpha && value < beta) {
+        if (ply == 1 && RootMoveNumber == 1)
+          Threads[threadID].failHighPly1.store(true, std::memory_order_relaxed);
+        value = -search_pv(pos, ss, -beta, -alpha, newDepth, ply + 1, threadID);
+        Threads[threadID].failHighPly1.store(false, std::memory_order_relaxed);
+      }
+    }
+    pos.undo_move(move);
+
+    if (thread_should_stop(threadID)) break;
+
+    std::lock_guard<Lock> guard(sp->lock);
+    if (value > sp->bestValue.load(std::memory_order_relaxed) && !thread_should_stop(threadID)) {
+      sp->bestValue.store(value, std::memory_order_relaxed);
+      if (value > sp->alpha.load(std::memory_order_relaxed)) {
+        sp->alpha.store(value, std::memory_order_relaxed);
+        sp_update_pv(sp->parentSstack, ss, ply);
+        if (value == value_mate_in(ply + 1)) ss[ply].mateKiller = move;
+        if (value >= sp->beta.load(std::memory_order_relaxed)) stop_split_point(sp, threadID);
+      }
+      if (ply == 1 && Iteration >= 2 && -value <= IterationInfo[Iteration - 1].value - ProblemMargin)
+        Problem = true;
+    }
+  }
+  leave_split_point(sp, threadID);
+}
+
+// The loop of an idle thread: helpers sleep between searches and beyond
+// the thread count, take the split point work they are handed, and a master
+// waiting at its own split point (waitSp) returns once everybody left it.
+void idle_loop(int threadID, SplitPoint* waitSp) {
+  Thread& t = Threads[threadID];
+  t.running.store(true, std::memory_order_release);
+  int lastPoll = get_system_time();
+
+  while (true) {
+    if (AllThreadsShouldExit.load(std::memory_order_acquire) && threadID != 0) break;
+
+    if (threadID != 0)
+      while ((Idle.load(std::memory_order_acquire) ||
+              threadID >= ActiveThreads.load(std::memory_order_acquire)) &&
+             !AllThreadsShouldExit.load(std::memory_order_acquire)) {
+        std::unique_lock<Lock> held(WaitLock);
+        if ((Idle.load(std::memory_order_acquire) ||
+             threadID >= ActiveThreads.load(std::memory_order_acquire)) &&
+            !AllThreadsShouldExit.load(std::memory_order_acquire))
+          WaitCond.wait(WaitLock);
+      }
+
+    if (t.workIsWaiting.load(std::memory_order_acquire)) {
+      t.workIsWaiting.store(false, std::memory_order_relaxed);
+      SplitPoint* sp = t.splitPoint.load(std::memory_order_relaxed);
+      if (sp->pvNode)
+        sp_search_pv(sp, threadID);
+      else
+        sp_search(sp, threadID);
+      continue;
+    }
+
+    if (waitSp && waitSp->cpus.load(std::memory_order_acquire) == 0) return;
+
+    // The main thread keeps serving the input and the clock while only
+    // helpers search.
+    if (threadID == 0 && int(uint32_t(get_system_time()) - uint32_t(lastPoll)) >= WaitingPollInterval) {
+      poll();
+      lastPoll = get_system_time();
+    }
+    std::this_thread::yield();
+  }
+  t.running.store(false, std::memory_order_release);
+}
+
+void* helper_main(void* arg) {
+  idle_loop(int(reinterpret_cast<intptr_t>(arg)), nullptr);
+  return nullptr;
+}
+
+// Turns the node into a split point and searches its remaining moves with
+// the idle threads; false when no thread is free or the master already has
+// all its split points in use. The shared results come back through alpha,
+// beta and bestValue.
+bool split(const Position& p, SearchStack* sstck, int ply, Value* alpha, Value* beta, Value* bestValue,
+           Depth depth, int* moves, MovePicker* mp, Bitboard dcCandidates, int master, bool pvNode) {
+  Thread& m = Threads[master];
+  SplitPoint* sp;
+  {
+    std::lock_guard<Lock> guard(MPLock);
+    int active = m.activeSplitPoints.load(std::memory_order_relaxed);
+    if (!idle_thread_exists(master) || active >= MaxActiveSplitPoints) return false;
+
+    sp = &SplitPointStack[master][active];
+    std::lock_guard<Lock> spGuard(sp->lock);
+    m.activeSplitPoints.store(active + 1, std::memory_order_relaxed);
+    sp->finished.store(false, std::memory_order_relaxed);
+    sp->ply = ply;
+    sp->depth = depth;
+    sp->alpha.store(pvNode ? *alpha : *beta - 1, std::memory_order_relaxed);
+    sp->beta.store(*beta, std::memory_order_relaxed);
+    sp->pvNode = pvNode;
+    sp->dcCandidates = dcCandidates;
+    sp->bestValue.store(*bestValue, std::memory_order_relaxed);
+    sp->master = master;
+    sp->mp = mp;
+    sp->moves.store(*moves, std::memory_order_relaxed);
+    sp->cpus.store(1, std::memory_order_relaxed);
+    sp->pos.copy(p);
+    sp->parentSstack = sstck;
+    sp->parent = m.splitPoint.load(std::memory_order_relaxed);
+    int n = ActiveThreads.load(std::memory_order_relaxed);
+    for (int i = 0; i < THREAD_MAX; i++) sp->slaves[i].store(0, std::memory_order_relaxed);
+    std::memcpy(static_cast<void*>(sp->sstack[master]), sstck, (ply + 1) * sizeof(SearchStack));
+    m.splitPoint.store(sp, std::memory_order_relaxed);
+
+    for (int i = 0; i < n && sp->cpus.load(std::memory_order_relaxed) < MaxThreadsPerSplitPoint; i++)
+      if (thread_is_available(i, master)) {
+        std::memcpy(static_cast<void*>(sp->sstack[i]), sstck, (ply + 1) * sizeof(SearchStack));
+        Threads[i].splitPoint.store(sp, std::memory_order_relaxed);
+        sp->slaves[i].store(1, std::memory_order_relaxed);
+        sp->cpus.fetch_add(1, std::memory_order_relaxed);
+      }
+
+    for (int i = 0; i < n; i++)
+      if (i == master || sp->slaves[i].load(std::memory_order_relaxed)) {
+        Threads[i].idle.store(false, std::memory_order_relaxed);
+        Threads[i].stop.store(false, std::memory_order_relaxed);
+        Threads[i].workIsWaiting.store(true, std::memory_order_release);
+      }
+  }
+
+  idle_loop(master, sp);
+
+  std::lock_guard<Lock> guard(MPLock);
+  if (pvNode) *alpha = Value(sp->alpha.load(std::memory_order_relaxed));
+  *beta = Value(sp->beta.load(std::memory_order_relaxed));
+  *bestValue = Value(sp->bestValue.load(std::memory_order_relaxed));
+  m.stop.store(false, std::memory_order_relaxed);
+  m.idle.store(false, std::memory_order_relaxed);
+  m.activeSplitPoints.store(m.activeSplitPoints.load(std::memory_order_relaxed) - 1,
+                            std::memory_order_relaxed);
+  m.splitPoint.store(sp->parent, std::memory_order_relaxed);
+  return true;
+}
 
 Value search_pv(Position& pos, SearchStack ss[], Value alpha, Value beta, Depth depth, int ply,
                 int threadID) {
@@ -526,6 +856,7 @@ Value search_pv(Position& pos, SearchStack ss[], Value alpha, Value beta, Depth 
     }
 
     pos.do_move(move, st, dcCandidates);
+    TT.prefetch(pos.get_key());
     Value value;
     if (moveCount == 1)
       value = -search_pv(pos, ss, -beta, -alpha, newDepth, ply + 1, threadID);
@@ -624,6 +955,7 @@ Value search(Position& pos, SearchStack ss[], Value beta, Depth depth, int ply, 
       pos.non_pawn_material(us) > VALUE_ZERO) {
     ss[ply].currentMove = MOVE_NULL;
     pos.do_null_move(st);
+    TT.prefetch(pos.get_key());
     Depth R = depth >= 5 * OnePly ? Depth(8) : Depth(6);
     Value nullValue = -search(pos, ss, -(beta - 1), depth - R, ply + 1, true, threadID);
     pos.undo_null_move();
@@ -697,6 +1029,7 @@ Value search(Position& pos, SearchStack ss[], Value beta, Depth depth, int ply, 
     }
 
     pos.do_move(move, st, dcCandidates);
+    TT.prefetch(pos.get_key());
     Value value;
     if (depth >= 3 * OnePly && moveCount >= LMRNonPVMoves && !dangerous && !moveIsCapture &&
         !move_is_promotion(move) && !move_is_castle(move) && !move_is_killer(move, ss[ply])) {
@@ -805,6 +1138,7 @@ Value qsearch(Position& pos, SearchStack ss[], Value alpha, Value beta, Depth de
     if (!isCheck && !promotion && pos.see_sign(move) < 0) continue;
 
     pos.do_move(move, st, dcCandidates);
+    TT.prefetch(pos.get_key());
     Value value = -qsearch(pos, ss, -beta, -alpha, depth - OnePly, ply + 1, threadID);
     pos.undo_move(move);
 
@@ -878,6 +1212,7 @@ Value root_search(Position& pos, SearchStack ss[], RootMoveList& rml, Value alph
     Depth newDepth = (Iteration - 2) * OnePly + ext + InitialDepth;
 
     pos.do_move(move, st, dcCandidates);
+    TT.prefetch(pos.get_key());
     Value value;
     if (i < MultiPV) {
       Depth extraDepth = DEPTH_ZERO;
@@ -1206,10 +1541,43 @@ void init_threads() {
     Threads[i].workIsWaiting = false;
     Threads[i].idle = i != 0;
     Threads[i].running = false;
+    for (int j = 0; j < MaxActiveSplitPoints; j++) SplitPointStack[i][j].parent = nullptr;
   }
+  // Helpers are created once and wait asleep; each gets a stack large
+  // enough for the deepest search (std::thread cannot be told a size).
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, HelperStackSize);
+  for (int i = 1; i < THREAD_MAX; i++) {
+    if (pthread_create(&HelperHandles[i], &attr, helper_main, reinterpret_cast<void*>(intptr_t(i))) != 0) {
+      std::cerr << "Failed to create search thread " << i << "." << std::endl;
+      AllThreadsShouldExit = true;
+      for (int j = 1; j < i; j++) {
+        {
+          std::lock_guard<Lock> guard(WaitLock);
+          WaitCond.broadcast();
+        }
+        pthread_join(HelperHandles[j], nullptr);
+      }
+      pthread_attr_destroy(&attr);
+      std::exit(EXIT_FAILURE);
+    }
+    while (!Threads[i].running.load(std::memory_order_acquire)) std::this_thread::yield();
+  }
+  pthread_attr_destroy(&attr);
 }
 
-void stop_threads() {}
+void stop_threads() {
+  if (AllThreadsShouldExit.exchange(true)) return;
+  {
+    std::lock_guard<Lock> guard(WaitLock);
+    WaitCond.broadcast();
+  }
+  for (int i = 1; i < THREAD_MAX; i++) {
+    Threads[i].stop = true;
+    pthread_join(HelperHandles[i], nullptr);
+  }
+}
 
 bool think(const Position& pos, bool infinite, bool ponder, int side_to_move, int time[], int increment[],
            int movesToGo, int maxDepth, int maxNodes, int maxTime, Move searchMoves[]) {
@@ -1224,6 +1592,7 @@ bool think(const Position& pos, bool infinite, bool ponder, int side_to_move, in
     Threads[i].printCurrentLine = false;
   }
   Threads[0].idle = false;
+  Threads[0].stop = false;
   NodesSincePoll = 0;
   StopOnPonderhit = AbortSearch = Quit = false;
   FailHigh = FailLow = Problem = false;
@@ -1263,7 +1632,18 @@ bool think(const Position& pos, bool infinite, bool ponder, int side_to_move, in
   int newThreads = std::max(1, std::min(get_option_value_int_in_range("Threads"), THREAD_MAX));
   if (newThreads != ActiveThreads) {
     ActiveThreads = newThreads;
-    init_eval(ActiveThreads);
+    init_eval(newThreads);
+  }
+  // Wake the helpers of this search.
+  for (int i = 1; i < newThreads; i++) {
+    Threads[i].idle = true;
+    Threads[i].workIsWaiting = false;
+    Threads[i].stop = false;
+  }
+  Idle = false;
+  {
+    std::lock_guard<Lock> guard(WaitLock);
+    WaitCond.broadcast();
   }
 
   int myTime = std::max(time[side_to_move], 0);
@@ -1285,7 +1665,7 @@ bool think(const Position& pos, bool infinite, bool ponder, int side_to_move, in
     NodesBetweenPolls = myTime > 0 && myTime < 1000       ? PollNodesShort
                         : myTime >= 1000 && myTime < 5000 ? PollNodesMedium
                                                           : PollNodesLong;
-  if (myTime > 0 || ExactMaxTime > 0) NodesBetweenPolls = std::min(NodesBetweenPolls, PollNodesTimed);
+  NodesBetweenPolls = std::min(NodesBetweenPolls, PollNodesMax);
 
   if (UseLogFile)
     LogFile << "Searching: " << pos.to_fen() << "\n"
@@ -1295,6 +1675,7 @@ bool think(const Position& pos, bool infinite, bool ponder, int side_to_move, in
   id_loop(pos, searchMoves);
 
   if (UseLogFile) LogFile.close();
+  end_of_search();
   Threads[0].idle = true;
   return !Quit;
 }

@@ -2,26 +2,35 @@
 //
 // What is stored: one Thread record per search thread (THREAD_MAX = 8), each
 // on a cache line of its own, and per thread a stack of up to
-// MaxActiveSplitPoints split points it is master of. A split point holds a
-// copy of its node's position, one search stack per thread, the node's
-// shared window and best value, and a pointer to the node's move picker on
-// the master's stack.
+// MaxActiveSplitPoints split points it is master of (about 350 KB each, most
+// of it the per-thread search stacks, touched only up to the split ply). A
+// split point holds a copy of its node's position, one search stack per
+// thread, the node's shared window and best value, and a pointer to the
+// node's move picker on the master's stack.
 //
-// Ownership: thread 0 is the thread that runs the search driver; threads
-// 1..7 are helpers. A thread's node counter and beta-cutoff counters are
-// written by that thread only (a relaxed load and store, no locked add) and
-// summed by thread 0. The control flags (stop, idle, workIsWaiting, running,
-// printCurrentLine, failHighPly1) are relaxed atomics: a flag may be seen a
-// node late, and every protocol step tolerates that. Work is handed over
-// with release and acquire: a master fills a split point under its lock and
-// MPLock and publishes each booked thread's workIsWaiting with a release
-// store, which the helper acquires before it reads the split point; a
-// helper's last touch of a split point is a release decrement of cpus under
-// the split point's lock, which the master acquires before it reads the
-// results. The transposition table and the history table are shared without
-// a lock (relaxed atomics, see tt.h and history.h); each thread's material
-// and pawn tables are its own; options, RootPosition and the piece-square
-// tables are read only before the helpers start.
+// Threads: thread 0 runs the command loop and the search driver; threads
+// 1..7 are helpers, created at start-up and joined at exit. Helpers sleep on
+// the wait condition between searches, beyond the "Threads" count and while
+// a finished ponder or infinite search waits; during a search an idle
+// helper spins, yielding the processor, until a master books it.
+//
+// Sharing: a thread's node and beta-cutoff counters are written by that
+// thread only (a relaxed load and store, no locked add) and summed by thread
+// 0. The flags (stop, idle, workIsWaiting, running, printCurrentLine,
+// failHighPly1) and the split points' shared values are relaxed atomics: a
+// flag may be seen a node late, and every step tolerates that. Work is
+// handed over with release and acquire: a master fills a split point under
+// MPLock and the split point's lock and publishes each booked thread's
+// workIsWaiting with a release store, which the thread acquires before it
+// reads the split point. A thread's last touch of a split point is, under
+// its lock, marking itself idle and a release decrement of cpus, which the
+// master acquires before it reads the results; so no thread is booked again
+// before it has left its previous split point. The picker, the move count
+// and the shared bounds are changed only under the split point's lock. The
+// transposition table and the history table are shared without a lock
+// (relaxed atomics, see tt.h and history.h); each thread's material and
+// pawn tables are its own; options, RootPosition, the piece-square tables
+// and the Chess960 flag are read only before the helpers are woken.
 #ifndef TARNWICK_THREAD_H
 #define TARNWICK_THREAD_H
 
@@ -29,17 +38,17 @@
 #include <cstdint>
 
 #include "depth.h"
+#include "evaluate.h"  // THREAD_MAX, shared with the per-thread evaluation tables
 #include "lock.h"
 #include "movepick.h"
 #include "position.h"
 #include "search.h"
 #include "value.h"
 
-const int THREAD_MAX = 8;
 const int MaxActiveSplitPoints = 8;
 
 struct SplitPoint {
-  SplitPoint* parent;
+  SplitPoint* parent = nullptr;
   Position pos;
   SearchStack sstack[THREAD_MAX][PLY_MAX_PLUS_2];
   SearchStack* parentSstack;
@@ -59,7 +68,7 @@ struct SplitPoint {
 
 struct alignas(64) Thread {
   std::atomic<SplitPoint*> splitPoint{nullptr};
-  int activeSplitPoints = 0;
+  std::atomic<int> activeSplitPoints{0};
   std::atomic<uint64_t> nodes{0};
   std::atomic<uint64_t> betaCutOffs[2] = {{0}, {0}};
   std::atomic<bool> failHighPly1{false};
@@ -74,6 +83,8 @@ struct alignas(64) Thread {
 inline void owner_add(std::atomic<uint64_t>& c, uint64_t n) {
   c.store(c.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
 }
+
+static_assert(sizeof(Thread) == 64, "a thread record fills one cache line");
 
 extern Thread Threads[THREAD_MAX];
 

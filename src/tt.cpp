@@ -1,5 +1,7 @@
 #include "tt.h"
 
+#include <sys/mman.h>
+
 #include <cassert>
 #include <cmath>
 #include <cstdint>
@@ -16,6 +18,7 @@ namespace {
 
 const uint64_t MinClusters = 1024;
 const uintptr_t CacheLine = 64;
+const uintptr_t HugePage = uintptr_t(2) << 20;
 // Depth of the moves seeded by insert_pv: below anything a search stores.
 const Depth SeedDepth = Depth(-127 * int(OnePly));
 
@@ -50,6 +53,13 @@ void TranspositionTable::set_size(unsigned mbSize) {
   }
   uintptr_t aligned = (reinterpret_cast<uintptr_t>(memory) + CacheLine - 1) & ~uintptr_t(CacheLine - 1);
   entries = reinterpret_cast<TTCluster*>(aligned);
+  // Large pages where the system grants them: a probe then rarely misses the
+  // address cache. Only advice; nothing depends on it.
+#ifdef MADV_HUGEPAGE
+  uintptr_t first = (aligned + HugePage - 1) & ~(HugePage - 1),
+            end = aligned + uintptr_t(n) * sizeof(TTCluster);
+  if (end > first) madvise(reinterpret_cast<void*>(first), size_t(end - first), MADV_HUGEPAGE);
+#endif
   size = n;
 }
 

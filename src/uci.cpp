@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "application.h"
+#include "evaluate.h"
 #include "movegen.h"
 #include "position.h"
 #include "search.h"
@@ -118,6 +119,18 @@ bool cmd_flip(UCIInputParser&) {
   return true;
 }
 
+// The incremental values and the full evaluation of the root position, as
+// search thread 0 would see it.
+bool cmd_eval(UCIInputParser&) {
+  EvalInfo ei;
+  Value v = evaluate(RootPosition, ei, 0);
+  std::ostringstream s;
+  s << "Incremental mg: " << int(RootPosition.mg_value()) << "\nIncremental eg: " << int(RootPosition.eg_value())
+    << "\nFull eval: " << int(v) << "\n";
+  reply(s.str());
+  return true;
+}
+
 bool cmd_key(UCIInputParser&) {
   std::ostringstream s;
   s << std::hex << "key: " << RootPosition.get_key() << "\nmaterial key: " << RootPosition.get_material_key()
@@ -162,6 +175,7 @@ const Command Commands[] = {
     {"ponderhit", cmd_ignored},
     {"d", cmd_d},
     {"flip", cmd_flip},
+    {"eval", cmd_eval},
     {"key", cmd_key},
 };
 

@@ -537,3 +537,164 @@ TEST(Search, GamesContinueAfterASearch) {
 }
 
 }  // namespace
+
+// --- several threads ----------------------------------------------------------
+
+namespace {
+
+const char* const MiddlegameFens[] = {
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP1B1PPP/R2QKB1R w KQ - 0 8",
+    "2r2rk1/1bqnbppp/p2ppn2/1p6/3NPP2/1BN1B3/PPPQ2PP/2KR3R w - - 0 14",
+    "8/5pk1/6p1/1p1P4/1P3P2/5KP1/8/8 w - - 0 45",
+    "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
+};
+
+// CPU time in clock ticks used so far by each thread of the process but the
+// first (the main thread).
+std::vector<long> helper_cpu_ticks(pid_t pid) {
+  std::vector<long> ticks;
+  std::string dir = "/proc/" + std::to_string(pid) + "/task";
+  std::vector<std::string> tids;
+  if (FILE* ls = popen(("ls " + dir).c_str(), "r")) {
+    char buf[64];
+    while (fgets(buf, sizeof buf, ls)) tids.push_back(std::string(buf, strcspn(buf, "\n")));
+    pclose(ls);
+  }
+  for (const std::string& tid : tids) {
+    if (tid == std::to_string(pid)) continue;
+    std::ifstream stat(dir + "/" + tid + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::vector<std::string> f = words(text.substr(text.rfind(')') + 2));
+    if (f.size() > 12) ticks.push_back(std::stol(f[11]) + std::stol(f[12]));  // utime + stime
+  }
+  return ticks;
+}
+
+long sum(const std::vector<long>& v) {
+  long s = 0;
+  for (long x : v) s += x;
+  return s;
+}
+
+TEST(ThreadedSearch, OneThreadRunsNoHelper) {
+  EngineProcess e;
+  e.send("setoption name Threads value 1");
+  e.send("position fen " + std::string(MiddlegameFens[0]));
+  e.send("go movetime 1000");
+  std::vector<std::string> lines = read_to_bestmove(e);
+  expect_sound_result(MiddlegameFens[0], lines);
+  std::vector<long> idle = helper_cpu_ticks(e.pid());
+  EXPECT_GE(idle.size(), 7u);  // all helpers exist from the start (a sanitizer may add one)
+  EXPECT_LE(sum(idle), 5) << "helpers ran during a one-thread search";
+
+  e.send("setoption name Threads value 4");
+  e.send("go movetime 1000");
+  lines = read_to_bestmove(e);
+  expect_sound_result(MiddlegameFens[0], lines);
+  EXPECT_GE(sum(helper_cpu_ticks(e.pid())), 30) << "helpers did not search";
+  // Between searches they sleep.
+  long before = sum(helper_cpu_ticks(e.pid()));
+  usleep(500 * 1000);
+  EXPECT_LE(sum(helper_cpu_ticks(e.pid())) - before, 3);
+  e.send("quit");
+  EXPECT_EQ(e.wait_exit(), 0);
+}
+
+TEST(ThreadedSearch, MatesAndLegalResultsWithSeveralThreads) {
+  for (int threads : {4, 8}) {
+    SCOPED_TRACE(threads);
+    for (const char* fen : {"k7/8/8/3K4/8/8/8/7R w - - 0 1", "r5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1"}) {
+      Search s(fen, "go depth 7", {"Threads value " + std::to_string(threads)});
+      expect_sound_result(fen, s.lines);
+      std::string score = score_of(last_pv_line(s.lines));
+      EXPECT_TRUE(starts_with(score, "mate ")) << score;
+      s.e.send("quit");
+      EXPECT_EQ(s.e.wait_exit(), 0);
+    }
+    EngineProcess e;
+    e.send("setoption name Threads value " + std::to_string(threads));
+    for (const char* fen : MiddlegameFens) {
+      e.send(std::string("position fen ") + fen);
+      e.send("go depth 3");  // deep enough below the root moves to split
+      expect_sound_result(fen, read_to_bestmove(e));
+    }
+    e.send("quit");
+    EXPECT_EQ(e.wait_exit(), 0);
+  }
+}
+
+TEST(ThreadedSearch, QuitAndEndOfInputDuringAnEightThreadSearch) {
+  for (bool quit : {true, false}) {
+    SCOPED_TRACE(quit ? "quit" : "end of input");
+    EngineProcess e;
+    e.send("setoption name Threads value 8");
+    e.send("position fen " + std::string(MiddlegameFens[0]));
+    e.send("go infinite");
+    usleep(300 * 1000);
+    auto start = std::chrono::steady_clock::now();
+    if (quit)
+      e.send("quit");
+    else
+      e.close_input();
+    EXPECT_EQ(e.wait_exit(5000), 0);
+    long ms =
+        long(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                 .count());
+    EXPECT_LE(ms, 1000);
+  }
+}
+
+TEST(ThreadedSearch, RapidCycles) {
+  // go/stop, go ponder/ponderhit/stop, isready during searches, thread and
+  // MultiPV changes between them: one legal "bestmove" per "go", every
+  // line well formed, no hang (every read has a timeout).
+  EngineProcess e;
+  const int threads[] = {8, 2, 8, 1};
+  const int multiPV[] = {1, 3, 1, 2};
+  for (int i = 0; i < 1000; i++) {
+    SCOPED_TRACE(i);
+    if (i % 50 == 0) {
+      e.send("setoption name Threads value " + std::to_string(threads[(i / 50) % 4]));
+      e.send("setoption name MultiPV value " + std::to_string(multiPV[(i / 50) % 4]));
+    }
+    const std::string fen = i % 3 == 0 ? std::string(StartFen) : std::string(MiddlegameFens[i % 5]);
+    e.send("position fen " + fen);
+    switch (i % 4) {
+      case 0:
+        e.send("go infinite");
+        e.send("stop");
+        break;
+      case 1:
+        e.send("go ponder wtime 1000 btime 1000");
+        e.send("ponderhit");
+        e.send("stop");
+        break;
+      case 2:
+        e.send("go infinite");
+        e.send("isready");
+        e.send("stop");
+        break;
+      case 3:
+        e.send("go depth 2");
+        break;
+    }
+    std::vector<std::string> lines = read_to_bestmove(e, 10000);
+    ASSERT_FALSE(lines.empty());
+    ASSERT_TRUE(starts_with(lines.back(), "bestmove")) << lines.back();
+    if (i % 4 == 2) {
+      EXPECT_NE(std::find(lines.begin(), lines.end(), "readyok"), lines.end());
+    }
+    expect_sound_result(fen, lines);
+    if (::testing::Test::HasFailure()) break;
+    // Nothing else comes: a "stop" that came too late is ignored silently.
+    e.send("isready");
+    std::vector<std::string> rest = e.read_until("readyok", 10000);
+    ASSERT_FALSE(rest.empty());
+    EXPECT_EQ(rest.size(), 1u) << rest.front();
+  }
+  e.send("quit");
+  EXPECT_EQ(e.wait_exit(), 0);
+}
+
+}  // namespace

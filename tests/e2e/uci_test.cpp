@@ -134,7 +134,6 @@ TEST(UciTest, CommandWordsAreExactWords) {
       {"QUIT\nisready\n", "Unknown command: QUIT\nreadyok\n"},
       // Commands that are not built into this engine yet.
       {"position startpos\n", ""},
-      {"eval\n", "Unknown command: eval\n"},
       // Without a search to stop, "stop" and "ponderhit" are dropped silently.
       {"stop\nponderhit\n", ""},
       {"quit\nisready\n", ""},

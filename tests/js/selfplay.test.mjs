@@ -86,13 +86,15 @@ async function main() {
     const side = history.length % 2;
     const name = side === 0 ? 'white' : 'black';
     const e = engines[side];
-    const start = Date.now();
+    // As a GUI does, the clock runs from "go" (or "ponderhit") to "bestmove".
+    let start = Date.now();
     let result;
 
     const p = pondering[side];
     pondering[side] = null;
     if (p && p.predicted === history[history.length - 1]) {
       // Written raw: the reply to ponderhit is the search's own output.
+      start = Date.now();
       e.write('ponderhit');
       result = await p.search;
       ponderhits++;
@@ -102,6 +104,7 @@ async function main() {
         await p.search;
       }
       await e.position('startpos', history);
+      start = Date.now();
       result = await e.go(goArgs());
     }
     const used = Date.now() - start;

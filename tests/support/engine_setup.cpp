@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "bitbase.h"
 #include "bitboard.h"
 #include "direction.h"
+#include "evaluate.h"
 #include "mersenne.h"
 #include "position.h"
 #include "ucioption.h"
@@ -20,6 +22,8 @@ void ensure_engine_initialized() {
   init_uci_options();
   Position::init_zobrist();
   Position::init_piece_square_tables();
+  init_eval(1);
+  init_bitbases();
 }
 
 namespace {
