@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "engine_process.h"
 #include "engine_setup.h"
@@ -115,7 +117,7 @@ std::string repeated(const std::string& piece, size_t bytes) {
 TEST(HostileInput, OneMegabyteLines) {
   struct Case {
     std::string what, line;
-    std::string firstReply;  // the first line after the banner; "-" for none
+    std::string firstReply;  // the first line after the banner
   } cases[] = {
       {"one word", repeated("x", OneMb), "Unknown command: " + repeated("x", OneMb)},
       {"blanks", repeated(" \t\r", OneMb), "Unknown command: "},
