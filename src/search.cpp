@@ -91,6 +91,8 @@ const int PollNodesMax = 1000;
 // Time that the clock keeps back from the budget: this much, or half the
 // time left when that is less.
 const int TimeSafetyMargin = 100;
+// Without moves to go, the part of the clock the absolute limit leaves alone.
+const int ClockReserve = 300;
 
 const int MaxRootMoves = 500;
 
@@ -1533,6 +1535,17 @@ TimeBudget allocate_time(int myTime, int myIncrement, int movesToGo, bool ponder
     absT = std::min(4 * t / mtg, t / 3);
   }
   if (ponder) maxT = std::min(maxT + maxT / 4, absT);
+
+  // With no moves to go, a search that runs to its absolute limit on every
+  // move (the first iterations can take that long) would spend a quarter of
+  // the clock each time and leave only about four increments on it: one
+  // late reply of the machine then loses on time. Above a reserve the limit
+  // is about a quarter of the clock as before; at the reserve it is half the
+  // increment, so the clock climbs back to the reserve plus two increments.
+  if (mtg == 0) {
+    absT = std::min(absT, std::max<int64_t>(0, t - ClockReserve) / 4 + inc / 2);
+    maxT = std::min(maxT, absT);
+  }
 
   int64_t cap = t - std::min<int64_t>(TimeSafetyMargin, t / 2);
   maxT = std::max<int64_t>(0, std::min(maxT, cap));

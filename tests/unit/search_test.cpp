@@ -30,7 +30,12 @@ TEST(TimeAllocation, TableOfClocks) {
       {150, 5000, 0, true, 75, 75},
       // movestogo 0 and below count as none.
       {60000, 0, -3, false, 2000, 7500},
-      {INT_MAX, INT_MAX, 0, false, INT_MAX - 100, INT_MAX - 100},
+      {INT_MAX, INT_MAX, 0, false, 1610612659, 1610612659},
+      // Near the reserve the limit falls below the increment, so the clock
+      // grows back instead of shrinking to a few increments.
+      {400, 20, 0, false, 33, 35},
+      {200, 20, 0, false, 10, 10},
+      {250, 0, 0, false, 0, 0},
       {INT_MAX, 0, 1, false, INT_MAX / 2, INT_MAX - 500},
       {INT_MAX, 0, INT_MAX, false, INT_MAX / 20, 4},
   };
@@ -59,6 +64,11 @@ TEST(TimeAllocation, NeverBeyondTheClock) {
           EXPECT_LE(b.absoluteMaxSearchTime, left) << t << " " << inc << " " << mtg;
           if (left >= 200) {
             EXPECT_LE(b.absoluteMaxSearchTime, left - 100);
+          }
+          // Without moves to go and a clock at the reserve or below, a move
+          // never costs more than half the increment it earns.
+          if (mtg <= 0 && left <= 300 && inc > 0) {
+            EXPECT_LE(b.absoluteMaxSearchTime, inc / 2);
           }
         }
 }
