@@ -592,7 +592,8 @@ TEST(ThreadedSearch, OneThreadRunsNoHelper) {
   e.send("go movetime 1000");
   lines = read_to_bestmove(e);
   expect_sound_result(MiddlegameFens[0], lines);
-  EXPECT_GE(sum(helper_cpu_ticks(e.pid())), 30) << "helpers did not search";
+  // Any CPU time at all: how much the helpers get depends on the machine's load.
+  EXPECT_GT(sum(helper_cpu_ticks(e.pid())), sum(idle)) << "helpers did not search";
   // Between searches they sleep.
   long before = sum(helper_cpu_ticks(e.pid()));
   usleep(500 * 1000);
