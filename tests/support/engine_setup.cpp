@@ -52,10 +52,15 @@ uint64_t perft(Position& pos, int depth, bool bulk) {
 }
 
 std::vector<std::string> playout_fens(const std::string& start, uint32_t seed, int games, int plies) {
+  return playout_fens(std::vector<std::string>{start}, seed, games, plies);
+}
+
+std::vector<std::string> playout_fens(const std::vector<std::string>& starts, uint32_t seed, int games,
+                                      int plies) {
   std::vector<std::string> fens;
   std::mt19937 rng(seed);
   for (int g = 0; g < games; g++) {
-    Position pos = position_from_fen(start);
+    Position pos = position_from_fen(starts[g % starts.size()]);
     std::vector<StateInfo> states(plies);
     for (int ply = 0; ply < plies; ply++) {
       fens.push_back(pos.to_fen());

@@ -26,5 +26,8 @@ uint64_t perft(Position& pos, int depth, bool bulk = false);
 // legal ones by a generator seeded with seed. Every position a move is chosen
 // in (or that has no legal move), in order.
 std::vector<std::string> playout_fens(const std::string& start, uint32_t seed, int games, int plies);
+// The same over several starts, game g starting from starts[g % size].
+std::vector<std::string> playout_fens(const std::vector<std::string>& starts, uint32_t seed, int games,
+                                      int plies);
 
 #endif

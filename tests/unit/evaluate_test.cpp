@@ -102,24 +102,6 @@ Terms unweighted_terms(const Position& pos) {
   return {ei.mgValue - pos.mg_value() - base - shelter_part(pos, ei.pi), ei.egValue - pos.eg_value() - base};
 }
 
-std::vector<std::string> playout_fens(const std::vector<std::string>& starts, uint32_t seed, int games,
-                                      int maxPlies) {
-  std::mt19937 rng(seed);
-  std::vector<std::string> fens;
-  for (int g = 0; g < games; g++) {
-    Position pos = from_fen(starts[g % starts.size()]);
-    std::vector<StateInfo> states(maxPlies);
-    for (int ply = 0; ply < maxPlies; ply++) {
-      fens.push_back(pos.to_fen());
-      MoveStack ml[MaxMovesPerPosition];
-      int n = int(generate_moves(pos, ml) - ml);
-      if (n == 0) break;
-      pos.do_move(ml[rng() % n].move, states[ply]);
-    }
-  }
-  return fens;
-}
-
 // Chess960 start positions: bishops on opposite colours, the king between
 // the rooks; castling rights by rook files.
 std::vector<std::string> chess960_starts(uint32_t seed, int count) {
@@ -570,7 +552,7 @@ void expect_symmetric(const std::vector<std::string>& fens) {
 TEST_F(EvaluateTest, ColourSymmetryStandard) {
   reset_options();
   read_weights(WHITE);
-  std::vector<std::string> fens = playout_fens({StartFen}, 20261221, 40, 120);
+  std::vector<std::string> fens = playout_fens(StartFen, 20261221, 40, 120);
   ASSERT_GT(fens.size(), 3000u);
   expect_symmetric(fens);
 }
