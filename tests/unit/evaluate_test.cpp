@@ -37,16 +37,7 @@ const char* const WeightOptions[] = {"Mobility (Middle Game)",
 
 // Every option read_weights reads, back at its default.
 void reset_options() {
-  const char* const names[] = {"Mobility (Middle Game)",
-                               "Mobility (Endgame)",
-                               "Pawn Structure (Middle Game)",
-                               "Pawn Structure (Endgame)",
-                               "Passed Pawns (Middle Game)",
-                               "Passed Pawns (Endgame)",
-                               "Space",
-                               "Aggressiveness",
-                               "Cowardice"};
-  for (const char* n : names) set_option_value(n, "100");
+  for (const char* n : WeightOptions) set_option_value(n, "100");
   set_option_value("King Safety Curve", "Quadratic");
   set_option_value("King Safety Coefficient", "40");
   set_option_value("King Safety X Intercept", "0");
