@@ -758,8 +758,9 @@ void idle_loop(int threadID, SplitPoint* waitSp) {
     }
 
     // The main thread keeps serving the input and the clock while only
-    // helpers search.
-    if (threadID == 0 && int(uint32_t(get_system_time()) - uint32_t(lastPoll)) >= WaitingPollInterval) {
+    // helpers search, and a node limit as soon as the helpers reach it.
+    if (threadID == 0 && (int(uint32_t(get_system_time()) - uint32_t(lastPoll)) >= WaitingPollInterval ||
+                          (MaxNodes != 0 && nodes_searched() >= int64_t(MaxNodes)))) {
       poll();
       lastPoll = get_system_time();
     }
@@ -1721,7 +1722,9 @@ bool think(const Position& pos, bool infinite, bool ponder, int side_to_move, in
   ClockGiven = myTime > 0;
   WaitForStop = infinite && ExactMaxTime == 0 && MaxDepth == 0 && MaxNodes == 0;
   if (MaxNodes != 0)
-    NodesBetweenPolls = std::min(MaxNodes, PollNodesLong);
+    // Thread 0 counts only its own nodes between polls; with several
+    // threads the limit is checked as often in nodes of all of them.
+    NodesBetweenPolls = std::max(1, std::min(MaxNodes, PollNodesLong) / newThreads);
   else
     NodesBetweenPolls = myTime > 0 && myTime < 1000       ? PollNodesShort
                         : myTime >= 1000 && myTime < 5000 ? PollNodesMedium

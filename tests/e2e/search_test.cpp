@@ -245,15 +245,19 @@ TEST(Search, DepthLimit) {
 }
 
 TEST(Search, NodeLimitWithinThePollCadence) {
-  for (int limit : {20000, 100000}) {
-    Search s(StartFen, "go nodes " + std::to_string(limit));
-    expect_sound_result(StartFen, s.lines);
-    ASSERT_GE(s.lines.size(), 2u);
-    const std::string& last = s.lines[s.lines.size() - 2];
-    ASSERT_TRUE(starts_with(last, "info nodes ")) << last;
-    long nodes = std::stol(words(last)[2]);
-    EXPECT_GE(nodes, limit);
-    EXPECT_LE(nodes, limit + std::min(limit, 30000) + 1000) << last;
+  // With several threads the cadence counts the nodes of all of them.
+  for (int threads : {1, 8}) {
+    for (int limit : {20000, 100000}) {
+      SCOPED_TRACE("threads " + std::to_string(threads) + ", nodes " + std::to_string(limit));
+      Search s(StartFen, "go nodes " + std::to_string(limit), {"Threads value " + std::to_string(threads)});
+      expect_sound_result(StartFen, s.lines);
+      ASSERT_GE(s.lines.size(), 2u);
+      const std::string& last = s.lines[s.lines.size() - 2];
+      ASSERT_TRUE(starts_with(last, "info nodes ")) << last;
+      long nodes = std::stol(words(last)[2]);
+      EXPECT_GE(nodes, limit);
+      EXPECT_LE(nodes, limit + std::min(limit, 30000) + 1000) << last;
+    }
   }
 }
 
