@@ -568,30 +568,6 @@ void leave_split_point(SplitPoint* sp, int threadID) {
   sp->cpus.fetch_sub(1, std::memory_order_release);
 }
 
-// Takes back the bookings of helpers that have not started on the split
-// point yet: once the master has no move left to search there, such a helper
-// would only arrive to leave again, and a helper whose processor is taken
-// away can be late by milliseconds. A helper claims its work by clearing its
-// workIsWaiting flag; whoever clears it first, helper or master, wins.
-void recall_unstarted_helpers(SplitPoint* sp) {
-  int n = ActiveThreads.load(std::memory_order_relaxed);
-  for (int i = 0; i < n; i++) {
-    if (!sp->slaves[i].load(std::memory_order_relaxed)) continue;
-    // The flag may be set for another split point: a thread working here
-    // that has just made a split point of its own has its flag set for that
-    // one. The thread's split point is stored before its flag is released.
-    bool waiting = true;
-    if (!Threads[i].workIsWaiting.load(std::memory_order_acquire) ||
-        Threads[i].splitPoint.load(std::memory_order_relaxed) != sp ||
-        !Threads[i].workIsWaiting.compare_exchange_strong(waiting, false, std::memory_order_relaxed))
-      continue;
-    std::lock_guard<Lock> guard(sp->lock);
-    Threads[i].idle.store(true, std::memory_order_relaxed);
-    sp->slaves[i].store(0, std::memory_order_relaxed);
-    sp->cpus.fetch_sub(1, std::memory_order_release);
-  }
-}
-
 bool sp_should_go_on(SplitPoint* sp, int threadID) { return !AbortSearch && !thread_should_stop(threadID); }
 
 void sp_search(SplitPoint* sp, int threadID) {
@@ -739,11 +715,8 @@ void idle_loop(int threadID, SplitPoint* waitSp) {
           WaitCond.wait(WaitLock);
       }
 
-    // Claiming the work clears the flag; a master that has recalled the
-    // booking cleared it first.
-    bool waiting = true;
-    if (t.workIsWaiting.load(std::memory_order_relaxed) &&
-        t.workIsWaiting.compare_exchange_strong(waiting, false, std::memory_order_acquire)) {
+    if (t.workIsWaiting.load(std::memory_order_acquire)) {
+      t.workIsWaiting.store(false, std::memory_order_relaxed);
       SplitPoint* sp = t.splitPoint.load(std::memory_order_relaxed);
       if (sp->pvNode)
         sp_search_pv(sp, threadID);
@@ -752,10 +725,7 @@ void idle_loop(int threadID, SplitPoint* waitSp) {
       continue;
     }
 
-    if (waitSp) {
-      recall_unstarted_helpers(waitSp);
-      if (waitSp->cpus.load(std::memory_order_acquire) == 0) return;
-    }
+    if (waitSp && waitSp->cpus.load(std::memory_order_acquire) == 0) return;
 
     // The main thread keeps serving the input and the clock while only
     // helpers search, and a node limit as soon as the helpers reach it.

@@ -25,12 +25,7 @@
 // reads the split point. A thread's last touch of a split point is, under
 // its lock, marking itself idle and a release decrement of cpus, which the
 // master acquires before it reads the results; so no thread is booked again
-// before it has left its previous split point. A booked thread claims its
-// work by clearing its workIsWaiting flag with a compare-exchange; a master
-// with no move left to hand out clears the flags of the threads that have
-// not claimed theirs yet the same way and books them out again itself
-// (under the split point's lock), so it never waits for a thread that has
-// not started. Whichever clears the flag first wins. The picker, the move count
+// before it has left its previous split point. The picker, the move count
 // and the shared bounds are changed only under the split point's lock. The
 // transposition table and the history table are shared without a lock
 // (relaxed atomics, see tt.h and history.h); each thread's material and
