@@ -41,8 +41,7 @@ const Value EasyMoveMargin = Value(512);
 const Value ProblemMargin = Value(40);
 const Value NoProblemMargin = Value(20);
 // A first root move scoring this much below the last iteration is searched
-// again one ply deeper; other root moves are probed with a window this far
-// below alpha.
+// again one ply deeper.
 const Value RootResearchMargin = Value(48);
 // Scores at least this far out are mates.
 const Value MateThreshold = Value(29900);
@@ -56,17 +55,6 @@ const Depth EvalBoundDepth = Depth(-127 * int(OnePly));
 // A PV node at this depth or deeper without a table move is first searched
 // two plies shallower for one.
 const Depth IIDDepth = Depth(5 * int(OnePly));
-// The ply whose PV nodes get extra depth, and the depth every later PV node
-// before the iteration number keeps at least.
-const int DeepPvPly = 5;
-const Depth DeepPvMinDepth = Depth(16);
-// Window widening of a short PV re-search.
-const Value ShortWindowWidening = Value(256);
-// Root moves past the first this many are searched without the extra depth.
-const int ExtraDepthRootMoves = 15;
-// Root moves that used fewer nodes than this per iteration are re-searched
-// with a full window.
-const int64_t RootResearchNodesPerIteration = 500000;
 
 // Margins by depth - OnePly (entry 0 is depth 2 half-plies, entry 11 is 13).
 const int MarginTableSize = 12;
@@ -841,7 +829,6 @@ Value search_pv(Position& pos, SearchStack ss[], Value alpha, Value beta, Depth 
   bool mateThreat = pos.has_mate_threat(opposite_color(us));
   MovePicker mp(pos, ttMove, depth, H, &ss[ply]);
   Bitboard dcCandidates = mp.discovered_check_candidates();
-  bool shortWindow = (int(depth) & 1) && depth <= Depth(5);
   StateInfo st;
   Move move;
 
@@ -853,16 +840,7 @@ Value search_pv(Position& pos, SearchStack ss[], Value alpha, Value beta, Depth 
 
     bool dangerous;
     Depth ext = extension(pos, move, true, moveIsCapture, moveIsCheck, singleReply, mateThreat, &dangerous);
-    Depth newDepth;
-    if (ply == DeepPvPly)
-      newDepth = depth + ext + 2 * (Iteration / 4);
-    else {
-      if (ext <= Depth(1) && ply < Iteration / 4 &&
-          (move == ttMove || move == ss[ply].pv[ply + 2] || move == ss[ply].pv[ply + 4]))
-        ext = OnePly;
-      newDepth = depth - OnePly + ext;
-      if (ply > DeepPvPly && ply < Iteration) newDepth = std::max(newDepth, DeepPvMinDepth);
-    }
+    Depth newDepth = depth - OnePly + ext;
 
     pos.do_move(move, st, dcCandidates);
     TT.prefetch(pos.get_key());
@@ -882,11 +860,7 @@ Value search_pv(Position& pos, SearchStack ss[], Value alpha, Value beta, Depth 
         if (value > alpha) {
           if (ply == 1 && RootMoveNumber == 1)
             Threads[threadID].failHighPly1.store(true, std::memory_order_relaxed);
-          value = -search(pos, ss, -alpha, newDepth + 2 * OnePly, ply + 1, true, threadID);
-          if (value > alpha) {
-            if (value < beta && shortWindow) beta = value + ShortWindowWidening;
-            value = -search_pv(pos, ss, -beta, -alpha, newDepth, ply + 1, threadID);
-          }
+          value = -search_pv(pos, ss, -beta, -alpha, newDepth, ply + 1, threadID);
           Threads[threadID].failHighPly1.store(false, std::memory_order_relaxed);
         }
       }
@@ -1243,28 +1217,18 @@ Value root_search(Position& pos, SearchStack ss[], RootMoveList& rml, Value alph
       } else
         Problem = false;
     } else {
-      Value w = std::max(alpha - RootResearchMargin, -VALUE_INFINITE);
-      Depth X = RootMoveNumber <= ExtraDepthRootMoves ? Depth((Iteration & ~1) + 2) : DEPTH_ZERO;
       if (newDepth >= 3 * OnePly && i >= MultiPV + LMRPVMoves && !dangerous && !moveIsCapture &&
           !move_is_promotion(move) && !move_is_castle(move)) {
         ss[0].reduction = 2 * OnePly;
-        value = -search(pos, ss, -w, newDepth + X - 2 * OnePly, 1, true, 0);
+        value = -search(pos, ss, -alpha, newDepth - 2 * OnePly, 1, true, 0);
       } else {
         ss[0].reduction = DEPTH_ZERO;
         value = alpha + 1;
       }
-      if (value > w) {
+      if (value > alpha) {
         ss[0].reduction = DEPTH_ZERO;
-        value = -search(pos, ss, -w, newDepth + X, 1, true, 0);
-        if (value > w) value = -search(pos, ss, -w, newDepth + X + 2 * OnePly, 1, true, 0);
-        if (value > w) value = -search(pos, ss, -alpha, newDepth + X + 4 * OnePly, 1, true, 0);
-        if (value > alpha || nodes_searched() - nodes < int64_t(Iteration) * RootResearchNodesPerIteration) {
-          value = -search_pv(pos, ss, -beta, -alpha, newDepth, 1, 0);
-          if (value <= alpha) {
-            value = -search(pos, ss, -alpha, newDepth + X + 6 * OnePly, 1, true, 0);
-            if (value > alpha) value = -search_pv(pos, ss, -beta, -alpha, newDepth + 2 * OnePly, 1, 0);
-          }
-        }
+        value = -search(pos, ss, -alpha, newDepth, 1, true, 0);
+        if (value > alpha) value = -search_pv(pos, ss, -beta, -alpha, newDepth, 1, 0);
         if (value > alpha) FailHigh = true;
       }
     }

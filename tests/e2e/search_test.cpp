@@ -244,6 +244,30 @@ TEST(Search, DepthLimit) {
   EXPECT_EQ(deepest, 4);
 }
 
+// A fixed depth buys a tree of that depth: no root or PV move is searched
+// deeper than the depth the iteration reports, so depth 8 of these middle
+// games stays near 10^5 nodes (10^4 to 1.1 * 10^5 measured with one
+// thread). A search that deepens root and PV moves by the iteration number
+// costs over 10^6 nodes by depth 6 here.
+TEST(Search, FixedDepthSearchesATreeOfThatDepth) {
+  for (const char* fen : {StartFen, "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
+                          "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+                          "2rq1rk1/pp1bppbp/3p1np1/4n3/3NP3/1BN1BP2/PPPQ2PP/2KR3R b - - 0 12"}) {
+    SCOPED_TRACE(fen);
+    Search s(fen, "go depth 8", {"Threads value 1"});
+    expect_sound_result(fen, s.lines);
+    std::string line = last_pv_line(s.lines);
+    std::vector<std::string> w = words(line);
+    ASSERT_GE(w.size(), 3u);
+    EXPECT_EQ(w[2], "8") << line;
+    long nodes = 0;
+    for (size_t i = 0; i + 1 < w.size(); i++)
+      if (w[i] == "nodes") nodes = std::stol(w[i + 1]);
+    EXPECT_GT(nodes, 0) << line;
+    EXPECT_LT(nodes, 500000) << line;
+  }
+}
+
 TEST(Search, NodeLimitWithinThePollCadence) {
   // With several threads the cadence counts the nodes of all of them.
   for (int threads : {1, 8}) {
