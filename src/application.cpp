@@ -14,6 +14,7 @@
 #include "mersenne.h"
 #include "position.h"
 #include "search.h"
+#include "thread.h"
 #include "ucioption.h"
 
 namespace {

@@ -26,8 +26,6 @@
 #include "tt.h"
 #include "ucioption.h"
 
-Thread Threads[THREAD_MAX];
-
 namespace {
 
 // --- constants --------------------------------------------------------------
@@ -190,23 +188,6 @@ Depth PassedPawnExtension[2], PawnEndgameExtension[2], MateThreatExtension[2];
 int LMRPVMoves, LMRNonPVMoves;
 Depth ThreatDepth;
 
-// Threads.
-// Threads taking part in the search (the "Threads" option); read by the
-// helpers' idle loops.
-std::atomic<int> ActiveThreads{1};
-// True between searches: helpers then sleep.
-std::atomic<bool> Idle{true};
-std::atomic<bool> AllThreadsShouldExit{false};
-Lock MPLock, WaitLock;
-WaitCondition WaitCond;
-SplitPoint SplitPointStack[THREAD_MAX][MaxActiveSplitPoints];
-pthread_t HelperHandles[THREAD_MAX];
-// How often a master waiting at its own split point polls, in milliseconds.
-const int WaitingPollInterval = 10;
-// Stack of each helper thread: room for the deepest search with margin.
-const size_t HelperStackSize = size_t(16) << 20;
-Depth MinimumSplitDepth;
-int MaxThreadsPerSplitPoint;
 Lock IOLock;
 
 // --- small operations -------------------------------------------------------
@@ -234,20 +215,6 @@ std::string first_word(const std::string& line) {
 }
 
 bool value_is_mate(Value v) { return v <= -MateThreshold || v >= MateThreshold; }
-
-// Whether the thread must abandon its work: its stop flag, or (with more than
-// two threads) a cutoff at any split point it works under.
-bool thread_should_stop(int threadID) {
-  Thread& t = Threads[threadID];
-  if (t.stop.load(std::memory_order_relaxed)) return true;
-  if (ActiveThreads.load(std::memory_order_relaxed) <= 2) return false;
-  for (SplitPoint* sp = t.splitPoint.load(std::memory_order_relaxed); sp; sp = sp->parent)
-    if (sp->finished.load(std::memory_order_relaxed)) {
-      t.stop.store(true, std::memory_order_relaxed);
-      return true;
-    }
-  return false;
-}
 
 void update_pv(SearchStack ss[], int ply) {
   ss[ply].pv[ply] = ss[ply].currentMove;
@@ -453,16 +420,6 @@ void poll() {
     AbortSearch = true;
 }
 
-// Sends the helpers to sleep once every one of them is idle again (a helper
-// marks itself idle before its master can see a split point complete, so
-// this wait is short).
-void end_of_search() {
-  int n = ActiveThreads.load(std::memory_order_relaxed);
-  for (int i = 1; i < n; i++)
-    while (!Threads[i].idle.load(std::memory_order_acquire)) std::this_thread::yield();
-  Idle = true;
-}
-
 // Waits for "ponderhit", "stop" or "quit" (or the end of input) after a
 // search that must not answer on its own; "isready" is answered meanwhile.
 // The helpers sleep meanwhile.
@@ -502,301 +459,7 @@ void init_node(SearchStack ss[], int ply, int threadID) {
     print_current_line(ss, ply, threadID);
 }
 
-// --- parallel search -------------------------------------------------------------
-
 Value search_pv(Position& pos, SearchStack ss[], Value alpha, Value beta, Depth depth, int ply, int threadID);
-
-// Whether slave may join a split point of master: it is idle and not the
-// master, and if it is itself a master waiting at a split point, only to
-// help a thread that works for it.
-bool thread_is_available(int slave, int master) {
-  if (slave == master || !Threads[slave].idle.load(std::memory_order_relaxed)) return false;
-  int n = Threads[slave].activeSplitPoints.load(std::memory_order_relaxed);
-  if (n == 0 || ActiveThreads.load(std::memory_order_relaxed) == 2) return true;
-  return SplitPointStack[slave][n - 1].slaves[master].load(std::memory_order_relaxed) != 0;
-}
-
-bool idle_thread_exists(int master) {
-  int n = ActiveThreads.load(std::memory_order_relaxed);
-  for (int i = 0; i < n; i++)
-    if (thread_is_available(i, master)) return true;
-  return false;
-}
-
-// Copies the PV found at a split point into the thread's stack and the
-// master's, starting with the current move.
-void sp_update_pv(SearchStack* pss, SearchStack* ss, int ply) {
-  ss[ply].pv[ply] = pss[ply].pv[ply] = ss[ply].currentMove;
-  int p;
-  for (p = ply + 1; ss[ply + 1].pv[p] != MOVE_NONE; p++) ss[ply].pv[p] = pss[ply].pv[p] = ss[ply + 1].pv[p];
-  ss[ply].pv[p] = pss[ply].pv[p] = MOVE_NONE;
-}
-
-// Stops every other thread at the split point after a cutoff.
-void stop_split_point(SplitPoint* sp, int threadID) {
-  int n = ActiveThreads.load(std::memory_order_relaxed);
-  for (int i = 0; i < n; i++)
-    if (i != threadID && (i == sp->master || sp->slaves[i].load(std::memory_order_relaxed)))
-      Threads[i].stop.store(true, std::memory_order_relaxed);
-  sp->finished.store(true, std::memory_order_relaxed);
-}
-
-// The thread leaves the split point: it is idle again before the master can
-// see the split complete, so no new split can book it while it still works.
-void leave_split_point(SplitPoint* sp, int threadID) {
-  std::lock_guard<Lock> guard(sp->lock);
-  if (threadID == sp->master && thread_should_stop(threadID)) {
-    int n = ActiveThreads.load(std::memory_order_relaxed);
-    for (int i = 0; i < n; i++)
-      if (sp->slaves[i].load(std::memory_order_relaxed))
-        Threads[i].stop.store(true, std::memory_order_relaxed);
-  }
-  Threads[threadID].idle.store(true, std::memory_order_relaxed);
-  sp->slaves[threadID].store(0, std::memory_order_relaxed);
-  sp->cpus.fetch_sub(1, std::memory_order_release);
-}
-
-bool sp_should_go_on(SplitPoint* sp, int threadID) { return !AbortSearch && !thread_should_stop(threadID); }
-
-void sp_search(SplitPoint* sp, int threadID) {
-  Position pos(sp->pos);
-  SearchStack* ss = sp->sstack[threadID];
-  const int ply = sp->ply;
-  const Depth depth = sp->depth;
-  bool isCheck = pos.is_check();
-  bool useFutilityPruning = depth < SelectiveDepth && !isCheck;
-  StateInfo st;
-  Move move;
-
-  while (sp->bestValue.load(std::memory_order_relaxed) < sp->beta.load(std::memory_order_relaxed) &&
-         sp_should_go_on(sp, threadID) && (move = sp->mp->get_next_move(sp->lock)) != MOVE_NONE) {
-    bool moveIsCheck = pos.move_is_check(move, sp->dcCandidates);
-    bool moveIsCapture = pos.move_is_capture(move);
-    int moveCount;
-    {
-      std::lock_guard<Lock> guard(sp->lock);
-      moveCount = ++sp->moves;
-    }
-    ss[ply].currentMove = move;
-
-    bool dangerous;
-    Depth ext = extension(pos, move, false, moveIsCapture, moveIsCheck, false, false, &dangerous);
-    Depth newDepth = depth - OnePly + ext;
-
-    if (useFutilityPruning && !dangerous && !moveIsCapture && !move_is_promotion(move) &&
-        moveCount >= int(depth) + 2 && ok_to_prune(pos, move, ss[ply].threatMove, depth))
-      continue;
-
-    Value beta = Value(sp->beta.load(std::memory_order_relaxed));
-    pos.do_move(move, st, sp->dcCandidates);
-    TT.prefetch(pos.get_key());
-    Value value;
-    if (!dangerous && moveCount >= LMRNonPVMoves && !moveIsCapture && !move_is_promotion(move) &&
-        !move_is_castle(move) && !move_is_killer(move, ss[ply])) {
-      ss[ply].reduction = OnePly;
-      value = -search(pos, ss, -(beta - 1), newDepth - OnePly, ply + 1, true, threadID);
-    } else
-      value = beta;
-    if (value >= beta) {
-      ss[ply].reduction = DEPTH_ZERO;
-      value = -search(pos, ss, -(beta - 1), newDepth, ply + 1, true, threadID);
-    }
-    pos.undo_move(move);
-
-    if (thread_should_stop(threadID)) break;
-
-    std::lock_guard<Lock> guard(sp->lock);
-    if (value > sp->bestValue.load(std::memory_order_relaxed) && !thread_should_stop(threadID)) {
-      sp->bestValue.store(value, std::memory_order_relaxed);
-      if (value >= sp->beta.load(std::memory_order_relaxed)) {
-        sp_update_pv(sp->parentSstack, ss, ply);
-        stop_split_point(sp, threadID);
-      }
-    }
-  }
-  leave_split_point(sp, threadID);
-}
-
-void sp_search_pv(SplitPoint* sp, int threadID) {
-  Position pos(sp->pos);
-  SearchStack* ss = sp->sstack[threadID];
-  const int ply = sp->ply;
-  const Depth depth = sp->depth;
-  StateInfo st;
-  Move move;
-
-  while (sp->alpha.load(std::memory_order_relaxed) < sp->beta.load(std::memory_order_relaxed) &&
-         sp_should_go_on(sp, threadID) && (move = sp->mp->get_next_move(sp->lock)) != MOVE_NONE) {
-    bool moveIsCheck = pos.move_is_check(move, sp->dcCandidates);
-    bool moveIsCapture = pos.move_is_capture(move);
-    int moveCount;
-    {
-      std::lock_guard<Lock> guard(sp->lock);
-      moveCount = ++sp->moves;
-    }
-    ss[ply].currentMove = move;
-
-    bool dangerous;
-    Depth ext = extension(pos, move, true, moveIsCapture, moveIsCheck, false, false, &dangerous);
-    Depth newDepth = depth - OnePly + ext;
-
-    pos.do_move(move, st, sp->dcCandidates);
-    TT.prefetch(pos.get_key());
-    Value alpha = Value(sp->alpha.load(std::memory_order_relaxed));
-    Value beta = Value(sp->beta.load(std::memory_order_relaxed));
-    Value value;
-    if (!dangerous && moveCount >= LMRPVMoves && !moveIsCapture && !move_is_promotion(move) &&
-        !move_is_castle(move) && !move_is_killer(move, ss[ply])) {
-      ss[ply].reduction = OnePly;
-      value = -search(pos, ss, -alpha, newDepth - OnePly, ply + 1, true, threadID);
-    } else
-      value = alpha + 1;
-    if (value > alpha) {
-      ss[ply].reduction = DEPTH_ZERO;
-      value = -search(pos, ss, -alpha, newDepth, ply + 1, true, threadID);
-      if (value > alpha && value < beta) {
-        if (ply == 1 && RootMoveNumber == 1)
-          Threads[threadID].failHighPly1.store(true, std::memory_order_relaxed);
-        value = -search_pv(pos, ss, -beta, -alpha, newDepth, ply + 1, threadID);
-        Threads[threadID].failHighPly1.store(false, std::memory_order_relaxed);
-      }
-    }
-    pos.undo_move(move);
-
-    if (thread_should_stop(threadID)) break;
-
-    std::lock_guard<Lock> guard(sp->lock);
-    if (value > sp->bestValue.load(std::memory_order_relaxed) && !thread_should_stop(threadID)) {
-      sp->bestValue.store(value, std::memory_order_relaxed);
-      if (value > sp->alpha.load(std::memory_order_relaxed)) {
-        sp->alpha.store(value, std::memory_order_relaxed);
-        sp_update_pv(sp->parentSstack, ss, ply);
-        if (value == value_mate_in(ply + 1)) ss[ply].mateKiller = move;
-        if (value >= sp->beta.load(std::memory_order_relaxed)) stop_split_point(sp, threadID);
-      }
-      if (ply == 1 && Iteration >= 2 && -value <= IterationInfo[Iteration - 1].value - ProblemMargin)
-        Problem = true;
-    }
-  }
-  leave_split_point(sp, threadID);
-}
-
-// The loop of an idle thread: helpers sleep between searches and beyond
-// the thread count, take the split point work they are handed, and a master
-// waiting at its own split point (waitSp) returns once everybody left it.
-void idle_loop(int threadID, SplitPoint* waitSp) {
-  Thread& t = Threads[threadID];
-  t.running.store(true, std::memory_order_release);
-  int lastPoll = get_system_time();
-
-  while (true) {
-    if (AllThreadsShouldExit.load(std::memory_order_acquire) && threadID != 0) break;
-
-    if (threadID != 0)
-      while ((Idle.load(std::memory_order_acquire) ||
-              threadID >= ActiveThreads.load(std::memory_order_acquire)) &&
-             !AllThreadsShouldExit.load(std::memory_order_acquire)) {
-        std::unique_lock<Lock> held(WaitLock);
-        if ((Idle.load(std::memory_order_acquire) ||
-             threadID >= ActiveThreads.load(std::memory_order_acquire)) &&
-            !AllThreadsShouldExit.load(std::memory_order_acquire))
-          WaitCond.wait(WaitLock);
-      }
-
-    if (t.workIsWaiting.load(std::memory_order_acquire)) {
-      t.workIsWaiting.store(false, std::memory_order_relaxed);
-      SplitPoint* sp = t.splitPoint.load(std::memory_order_relaxed);
-      if (sp->pvNode)
-        sp_search_pv(sp, threadID);
-      else
-        sp_search(sp, threadID);
-      continue;
-    }
-
-    if (waitSp && waitSp->cpus.load(std::memory_order_acquire) == 0) return;
-
-    // The main thread keeps serving the input and the clock while only
-    // helpers search, and a node limit as soon as the helpers reach it.
-    if (threadID == 0 && (int(uint32_t(get_system_time()) - uint32_t(lastPoll)) >= WaitingPollInterval ||
-                          (MaxNodes != 0 && nodes_searched() >= int64_t(MaxNodes)))) {
-      poll();
-      lastPoll = get_system_time();
-    }
-    std::this_thread::yield();
-  }
-  t.running.store(false, std::memory_order_release);
-}
-
-void* helper_main(void* arg) {
-  idle_loop(int(reinterpret_cast<intptr_t>(arg)), nullptr);
-  return nullptr;
-}
-
-// Turns the node into a split point and searches its remaining moves with
-// the idle threads; false when no thread is free or the master already has
-// all its split points in use. The shared results come back through alpha,
-// beta and bestValue.
-bool split(const Position& p, SearchStack* sstck, int ply, Value* alpha, Value* beta, Value* bestValue,
-           Depth depth, int* moves, MovePicker* mp, Bitboard dcCandidates, int master, bool pvNode) {
-  Thread& m = Threads[master];
-  SplitPoint* sp;
-  {
-    std::lock_guard<Lock> guard(MPLock);
-    int active = m.activeSplitPoints.load(std::memory_order_relaxed);
-    if (!idle_thread_exists(master) || active >= MaxActiveSplitPoints) return false;
-
-    sp = &SplitPointStack[master][active];
-    std::lock_guard<Lock> spGuard(sp->lock);
-    m.activeSplitPoints.store(active + 1, std::memory_order_relaxed);
-    sp->finished.store(false, std::memory_order_relaxed);
-    sp->ply = ply;
-    sp->depth = depth;
-    sp->alpha.store(pvNode ? *alpha : *beta - 1, std::memory_order_relaxed);
-    sp->beta.store(*beta, std::memory_order_relaxed);
-    sp->pvNode = pvNode;
-    sp->dcCandidates = dcCandidates;
-    sp->bestValue.store(*bestValue, std::memory_order_relaxed);
-    sp->master = master;
-    sp->mp = mp;
-    sp->moves.store(*moves, std::memory_order_relaxed);
-    sp->cpus.store(1, std::memory_order_relaxed);
-    sp->pos.copy(p);
-    sp->parentSstack = sstck;
-    sp->parent = m.splitPoint.load(std::memory_order_relaxed);
-    int n = ActiveThreads.load(std::memory_order_relaxed);
-    for (int i = 0; i < THREAD_MAX; i++) sp->slaves[i].store(0, std::memory_order_relaxed);
-    std::memcpy(static_cast<void*>(sp->sstack[master]), sstck, (ply + 1) * sizeof(SearchStack));
-    m.splitPoint.store(sp, std::memory_order_relaxed);
-
-    for (int i = 0; i < n && sp->cpus.load(std::memory_order_relaxed) < MaxThreadsPerSplitPoint; i++)
-      if (thread_is_available(i, master)) {
-        std::memcpy(static_cast<void*>(sp->sstack[i]), sstck, (ply + 1) * sizeof(SearchStack));
-        Threads[i].splitPoint.store(sp, std::memory_order_relaxed);
-        sp->slaves[i].store(1, std::memory_order_relaxed);
-        sp->cpus.fetch_add(1, std::memory_order_relaxed);
-      }
-
-    for (int i = 0; i < n; i++)
-      if (i == master || sp->slaves[i].load(std::memory_order_relaxed)) {
-        Threads[i].idle.store(false, std::memory_order_relaxed);
-        Threads[i].stop.store(false, std::memory_order_relaxed);
-        Threads[i].workIsWaiting.store(true, std::memory_order_release);
-      }
-  }
-
-  idle_loop(master, sp);
-
-  std::lock_guard<Lock> guard(MPLock);
-  if (pvNode) *alpha = Value(sp->alpha.load(std::memory_order_relaxed));
-  *beta = Value(sp->beta.load(std::memory_order_relaxed));
-  *bestValue = Value(sp->bestValue.load(std::memory_order_relaxed));
-  m.stop.store(false, std::memory_order_relaxed);
-  m.idle.store(false, std::memory_order_relaxed);
-  m.activeSplitPoints.store(m.activeSplitPoints.load(std::memory_order_relaxed) - 1,
-                            std::memory_order_relaxed);
-  m.splitPoint.store(sp->parent, std::memory_order_relaxed);
-  return true;
-}
 
 Value search_pv(Position& pos, SearchStack ss[], Value alpha, Value beta, Depth depth, int ply,
                 int threadID) {
@@ -828,44 +491,20 @@ Value search_pv(Position& pos, SearchStack ss[], Value alpha, Value beta, Depth 
   bool isCheck = pos.is_check();
   bool mateThreat = pos.has_mate_threat(opposite_color(us));
   MovePicker mp(pos, ttMove, depth, H, &ss[ply]);
-  Bitboard dcCandidates = mp.discovered_check_candidates();
-  StateInfo st;
+  NodeFrame frame;
+  frame.ply = ply;
+  frame.depth = depth;
+  frame.isCheck = isCheck;
+  frame.mateThreat = mateThreat;
+  frame.useFutilityPruning = false;
+  frame.futilityValue = frame.approximateEval = VALUE_NONE;
+  frame.dcCandidates = mp.discovered_check_candidates();
   Move move;
 
   while (alpha < beta && (move = mp.get_next_move()) != MOVE_NONE && !thread_should_stop(threadID)) {
     bool singleReply = isCheck && mp.number_of_evasions() == 1;
-    bool moveIsCheck = pos.move_is_check(move, dcCandidates);
-    bool moveIsCapture = pos.move_is_capture(move);
     movesSearched[moveCount++] = ss[ply].currentMove = move;
-
-    bool dangerous;
-    Depth ext = extension(pos, move, true, moveIsCapture, moveIsCheck, singleReply, mateThreat, &dangerous);
-    Depth newDepth = depth - OnePly + ext;
-
-    pos.do_move(move, st, dcCandidates);
-    TT.prefetch(pos.get_key());
-    Value value;
-    if (moveCount == 1)
-      value = -search_pv(pos, ss, -beta, -alpha, newDepth, ply + 1, threadID);
-    else {
-      if (depth >= 3 * OnePly && moveCount >= LMRPVMoves && !dangerous && !moveIsCapture &&
-          !move_is_promotion(move) && !move_is_castle(move) && !move_is_killer(move, ss[ply])) {
-        ss[ply].reduction = OnePly;
-        value = -search(pos, ss, -alpha, newDepth - OnePly, ply + 1, true, threadID);
-      } else
-        value = alpha + 1;
-      if (value > alpha) {
-        ss[ply].reduction = DEPTH_ZERO;
-        value = -search(pos, ss, -alpha, newDepth, ply + 1, true, threadID);
-        if (value > alpha) {
-          if (ply == 1 && RootMoveNumber == 1)
-            Threads[threadID].failHighPly1.store(true, std::memory_order_relaxed);
-          value = -search_pv(pos, ss, -beta, -alpha, newDepth, ply + 1, threadID);
-          Threads[threadID].failHighPly1.store(false, std::memory_order_relaxed);
-        }
-      }
-    }
-    pos.undo_move(move);
+    Value value = search_pv_move(pos, ss, frame, move, moveCount, singleReply, alpha, beta, threadID);
 
     if (value > bestValue) {
       bestValue = value;
@@ -874,13 +513,12 @@ Value search_pv(Position& pos, SearchStack ss[], Value alpha, Value beta, Depth 
         update_pv(ss, ply);
         if (value == value_mate_in(ply + 1)) ss[ply].mateKiller = move;
       }
-      if (ply == 1 && Iteration >= 2 && -value <= IterationInfo[Iteration - 1].value - ProblemMargin)
-        Problem = true;
+      note_ply1_reply(ply, value);
     }
 
     if (ActiveThreads > 1 && bestValue < beta && depth >= MinimumSplitDepth && Iteration <= 99 &&
         idle_thread_exists(threadID) && !AbortSearch && !thread_should_stop(threadID) &&
-        split(pos, ss, ply, &alpha, &beta, &bestValue, depth, &moveCount, &mp, dcCandidates, threadID, true))
+        split(pos, ss, frame, &alpha, &beta, &bestValue, &moveCount, movesSearched, &mp, threadID, true))
       break;
   }
 
@@ -979,52 +617,31 @@ Value search(Position& pos, SearchStack ss[], Value beta, Depth depth, int ply, 
   Move movesSearched[MaxMovesPerPosition];
   int moveCount = 0;
   Value bestValue = -VALUE_INFINITE;
-  Bitboard dcCandidates = mp.discovered_check_candidates();
-  bool useFutilityPruning = depth < SelectiveDepth && !isCheck;
-  Value futilityValue = VALUE_NONE;
-  if (useFutilityPruning) {
+  NodeFrame frame;
+  frame.ply = ply;
+  frame.depth = depth;
+  frame.isCheck = isCheck;
+  frame.mateThreat = mateThreat;
+  frame.useFutilityPruning = depth < SelectiveDepth && !isCheck;
+  frame.futilityValue = VALUE_NONE;
+  frame.approximateEval = approximateEval;
+  frame.dcCandidates = mp.discovered_check_candidates();
+  if (frame.useFutilityPruning) {
     if (ttHit && (tte.type() & VALUE_TYPE_EVAL))
-      futilityValue = value_from_tt(tte.value(), ply);
+      frame.futilityValue = value_from_tt(tte.value(), ply);
     else {
       if (staticValue == VALUE_NONE) staticValue = evaluate(pos, ei, threadID);
-      futilityValue = staticValue;
+      frame.futilityValue = staticValue;
     }
-    futilityValue += FutilityMargins[depth - OnePly];
+    frame.futilityValue += FutilityMargins[depth - OnePly];
   }
   Move move;
 
   while (bestValue < beta && (move = mp.get_next_move()) != MOVE_NONE && !thread_should_stop(threadID)) {
     bool singleReply = isCheck && mp.number_of_evasions() == 1;
-    bool moveIsCheck = pos.move_is_check(move, dcCandidates);
-    bool moveIsCapture = pos.move_is_capture(move);
     movesSearched[moveCount++] = ss[ply].currentMove = move;
-
-    bool dangerous;
-    Depth ext = extension(pos, move, false, moveIsCapture, moveIsCheck, singleReply, mateThreat, &dangerous);
-    Depth newDepth = depth - OnePly + ext;
-
-    if (useFutilityPruning && !dangerous && !moveIsCapture && !move_is_promotion(move)) {
-      if (moveCount >= int(depth) + 2 && ok_to_prune(pos, move, ss[ply].threatMove, depth)) continue;
-      if (approximateEval < beta && futilityValue < beta) {
-        bestValue = std::max(bestValue, futilityValue);
-        continue;
-      }
-    }
-
-    pos.do_move(move, st, dcCandidates);
-    TT.prefetch(pos.get_key());
     Value value;
-    if (depth >= 3 * OnePly && moveCount >= LMRNonPVMoves && !dangerous && !moveIsCapture &&
-        !move_is_promotion(move) && !move_is_castle(move) && !move_is_killer(move, ss[ply])) {
-      ss[ply].reduction = OnePly;
-      value = -search(pos, ss, -(beta - 1), newDepth - OnePly, ply + 1, true, threadID);
-    } else
-      value = beta;
-    if (value >= beta) {
-      ss[ply].reduction = DEPTH_ZERO;
-      value = -search(pos, ss, -(beta - 1), newDepth, ply + 1, true, threadID);
-    }
-    pos.undo_move(move);
+    search_move(pos, ss, frame, move, moveCount, singleReply, beta, &value, threadID);
 
     if (value > bestValue) {
       bestValue = value;
@@ -1035,8 +652,7 @@ Value search(Position& pos, SearchStack ss[], Value beta, Depth depth, int ply, 
     if (ActiveThreads > 1 && bestValue < beta && depth >= MinimumSplitDepth && Iteration <= 99 &&
         idle_thread_exists(threadID) && !AbortSearch && !thread_should_stop(threadID)) {
       Value a = beta, b = beta;
-      if (split(pos, ss, ply, &a, &b, &bestValue, depth, &moveCount, &mp, dcCandidates, threadID, false))
-        break;
+      if (split(pos, ss, frame, &a, &b, &bestValue, &moveCount, movesSearched, &mp, threadID, false)) break;
     }
   }
 
@@ -1135,6 +751,9 @@ Value qsearch(Position& pos, SearchStack ss[], Value alpha, Value beta, Depth de
   }
 
   if (isCheck && moveCount == 0) return value_mated_in(ply);
+  // A stopped search's children returned without a result: no bound, no
+  // killer comes of them.
+  if (AbortSearch || thread_should_stop(threadID)) return bestValue;
 
   if (!pvNode) {
     Depth d = depth == DEPTH_ZERO ? DEPTH_ZERO : Depth(-1);
@@ -1475,12 +1094,6 @@ Value id_loop(const Position& pos, const Move searchMoves[]) {
 
 }  // namespace
 
-int64_t nodes_searched() {
-  uint64_t n = 0;
-  for (int i = 0; i < ActiveThreads; i++) n += Threads[i].nodes.load(std::memory_order_relaxed);
-  return int64_t(n);
-}
-
 TimeBudget allocate_time(int myTime, int myIncrement, int movesToGo, bool ponder) {
   int64_t t = std::max(myTime, 0), inc = std::max(myIncrement, 0), mtg = std::max(movesToGo, 0);
   int64_t maxT, absT;
@@ -1518,49 +1131,141 @@ TimeBudget allocate_time(int myTime, int myIncrement, int movesToGo, bool ponder
   return TimeBudget{int(maxT), int(absT)};
 }
 
-void init_threads() {
-  for (int i = 0; i < THREAD_MAX; i++) {
-    Threads[i].activeSplitPoints = 0;
-    Threads[i].stop = false;
-    Threads[i].workIsWaiting = false;
-    Threads[i].idle = i != 0;
-    Threads[i].running = false;
-    for (int j = 0; j < MaxActiveSplitPoints; j++) SplitPointStack[i][j].parent = nullptr;
-  }
-  // Helpers are created once and wait asleep; each gets a stack large
-  // enough for the deepest search (std::thread cannot be told a size).
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, HelperStackSize);
-  for (int i = 1; i < THREAD_MAX; i++) {
-    if (pthread_create(&HelperHandles[i], &attr, helper_main, reinterpret_cast<void*>(intptr_t(i))) != 0) {
-      std::cerr << "Failed to create search thread " << i << "." << std::endl;
-      AllThreadsShouldExit = true;
-      for (int j = 1; j < i; j++) {
-        {
-          std::lock_guard<Lock> guard(WaitLock);
-          WaitCond.broadcast();
-        }
-        pthread_join(HelperHandles[j], nullptr);
-      }
-      pthread_attr_destroy(&attr);
-      std::exit(EXIT_FAILURE);
-    }
-    while (!Threads[i].running.load(std::memory_order_acquire)) std::this_thread::yield();
-  }
-  pthread_attr_destroy(&attr);
+void read_search_options() {
+  MultiPV = get_option_value_int_in_range("MultiPV");
+  CheckExtension[0] = Depth(get_option_value_int_in_range("Check Extension (non-PV nodes)"));
+  CheckExtension[1] = Depth(get_option_value_int_in_range("Check Extension (PV nodes)"));
+  SingleReplyExtension[0] = Depth(get_option_value_int_in_range("Single Reply Extension (non-PV nodes)"));
+  SingleReplyExtension[1] = Depth(get_option_value_int_in_range("Single Reply Extension (PV nodes)"));
+  PawnPushTo7thExtension[0] =
+      Depth(get_option_value_int_in_range("Pawn Push to 7th Extension (non-PV nodes)"));
+  PawnPushTo7thExtension[1] = Depth(get_option_value_int_in_range("Pawn Push to 7th Extension (PV nodes)"));
+  PassedPawnExtension[0] = Depth(get_option_value_int_in_range("Passed Pawn Extension (non-PV nodes)"));
+  PassedPawnExtension[1] = Depth(get_option_value_int_in_range("Passed Pawn Extension (PV nodes)"));
+  PawnEndgameExtension[0] = Depth(get_option_value_int_in_range("Pawn Endgame Extension (non-PV nodes)"));
+  PawnEndgameExtension[1] = Depth(get_option_value_int_in_range("Pawn Endgame Extension (PV nodes)"));
+  MateThreatExtension[0] = Depth(get_option_value_int_in_range("Mate Threat Extension (non-PV nodes)"));
+  MateThreatExtension[1] = Depth(get_option_value_int_in_range("Mate Threat Extension (PV nodes)"));
+  LMRPVMoves = get_option_value_int_in_range("Full Depth Moves (PV nodes)") + 1;
+  LMRNonPVMoves = get_option_value_int_in_range("Full Depth Moves (non-PV nodes)") + 1;
+  ThreatDepth = get_option_value_int_in_range("Threat Depth") * OnePly;
+  Chess960 = get_option_value_bool("UCI_Chess960");
+  ShowCurrentLine = get_option_value_bool("UCI_ShowCurrLine");
+  UseLogFile = get_option_value_bool("Use Search Log");
+  MinimumSplitDepth = get_option_value_int_in_range("Minimum Split Depth") * OnePly;
+  MaxThreadsPerSplitPoint = get_option_value_int_in_range("Maximum Number of Threads per Split Point");
+
 }
 
-void stop_threads() {
-  if (AllThreadsShouldExit.exchange(true)) return;
-  {
-    std::lock_guard<Lock> guard(WaitLock);
-    WaitCond.broadcast();
+bool search_is_aborted() { return AbortSearch; }
+
+bool poll_while_waiting(bool due) {
+  if (!due && (MaxNodes == 0 || nodes_searched() < int64_t(MaxNodes))) return false;
+  poll();
+  return true;
+}
+
+void note_ply1_reply(int ply, Value value) {
+  if (ply == 1 && Iteration >= 2 && -value <= IterationInfo[Iteration - 1].value - ProblemMargin)
+    Problem = true;
+}
+
+bool search_move(Position& pos, SearchStack ss[], const NodeFrame& f, Move move, int moveCount,
+                 bool singleReply, Value beta, Value* value, int threadID) {
+  const int ply = f.ply;
+  const Depth depth = f.depth;
+  bool moveIsCheck = pos.move_is_check(move, f.dcCandidates);
+  bool moveIsCapture = pos.move_is_capture(move);
+  bool dangerous;
+  Depth ext = extension(pos, move, false, moveIsCapture, moveIsCheck, singleReply, f.mateThreat, &dangerous);
+  Depth newDepth = depth - OnePly + ext;
+
+  if (f.useFutilityPruning && !dangerous && !moveIsCapture && !move_is_promotion(move)) {
+    if (moveCount >= int(depth) + 2 && ok_to_prune(pos, move, ss[ply].threatMove, depth)) {
+      *value = -VALUE_INFINITE;
+      return false;
+    }
+    if (f.approximateEval < beta && f.futilityValue < beta) {
+      *value = f.futilityValue;
+      return false;
+    }
   }
-  for (int i = 1; i < THREAD_MAX; i++) {
-    Threads[i].stop = true;
-    pthread_join(HelperHandles[i], nullptr);
+
+  StateInfo st;
+  pos.do_move(move, st, f.dcCandidates);
+  TT.prefetch(pos.get_key());
+  Value v;
+  if (depth >= 3 * OnePly && moveCount >= LMRNonPVMoves && !dangerous && !moveIsCapture &&
+      !move_is_promotion(move) && !move_is_castle(move) && !move_is_killer(move, ss[ply])) {
+    ss[ply].reduction = OnePly;
+    v = -search(pos, ss, -(beta - 1), newDepth - OnePly, ply + 1, true, threadID);
+  } else
+    v = beta;
+  if (v >= beta) {
+    ss[ply].reduction = DEPTH_ZERO;
+    v = -search(pos, ss, -(beta - 1), newDepth, ply + 1, true, threadID);
   }
+  pos.undo_move(move);
+  *value = v;
+  return true;
+}
+
+Value search_pv_move(Position& pos, SearchStack ss[], const NodeFrame& f, Move move, int moveCount,
+                     bool singleReply, Value alpha, Value beta, int threadID) {
+  const int ply = f.ply;
+  const Depth depth = f.depth;
+  bool moveIsCheck = pos.move_is_check(move, f.dcCandidates);
+  bool moveIsCapture = pos.move_is_capture(move);
+  bool dangerous;
+  Depth ext = extension(pos, move, true, moveIsCapture, moveIsCheck, singleReply, f.mateThreat, &dangerous);
+  Depth newDepth = depth - OnePly + ext;
+
+  StateInfo st;
+  pos.do_move(move, st, f.dcCandidates);
+  TT.prefetch(pos.get_key());
+  Value value;
+  if (moveCount == 1)
+    value = -search_pv(pos, ss, -beta, -alpha, newDepth, ply + 1, threadID);
+  else {
+    if (depth >= 3 * OnePly && moveCount >= LMRPVMoves && !dangerous && !moveIsCapture &&
+        !move_is_promotion(move) && !move_is_castle(move) && !move_is_killer(move, ss[ply])) {
+      ss[ply].reduction = OnePly;
+      value = -search(pos, ss, -alpha, newDepth - OnePly, ply + 1, true, threadID);
+    } else
+      value = alpha + 1;
+    if (value > alpha) {
+      ss[ply].reduction = DEPTH_ZERO;
+      value = -search(pos, ss, -alpha, newDepth, ply + 1, true, threadID);
+      if (value > alpha) {
+        if (ply == 1 && RootMoveNumber == 1)
+          Threads[threadID].failHighPly1.store(true, std::memory_order_relaxed);
+        value = -search_pv(pos, ss, -beta, -alpha, newDepth, ply + 1, threadID);
+        Threads[threadID].failHighPly1.store(false, std::memory_order_relaxed);
+      }
+    }
+  }
+  pos.undo_move(move);
+  return value;
+}
+
+Value qsearch_stopped_after(Position& pos, Value alpha, Value beta, int pollNodes) {
+  static SearchStack ss[PLY_MAX_PLUS_2];
+  std::memset(static_cast<void*>(ss), 0, sizeof(ss));
+  init_search_stack(ss);
+  read_search_options();
+  Threads[0].nodes.store(0, std::memory_order_relaxed);
+  Threads[0].stop = false;
+  SearchStartTime = get_system_time() - 10;
+  ExactMaxTime = 1;
+  PonderSearch = InfiniteSearch = false;
+  AbortSearch = Quit = false;
+  Iteration = 1;
+  NodesSincePoll = 0;
+  NodesBetweenPolls = pollNodes;
+  Value v = qsearch(pos, ss, alpha, beta, DEPTH_ZERO, 1, 0);
+  AbortSearch = Quit = false;
+  ExactMaxTime = 0;
+  return v;
 }
 
 bool EndOfInputIsQuit = true;
@@ -1598,30 +1303,9 @@ bool think(const Position& pos, bool infinite, bool ponder, int side_to_move, in
   if (button_was_pressed("Clear Hash")) TT.clear();
 
   bool ponderOption = get_option_value_bool("Ponder");
-  MultiPV = get_option_value_int_in_range("MultiPV");
-  CheckExtension[0] = Depth(get_option_value_int_in_range("Check Extension (non-PV nodes)"));
-  CheckExtension[1] = Depth(get_option_value_int_in_range("Check Extension (PV nodes)"));
-  SingleReplyExtension[0] = Depth(get_option_value_int_in_range("Single Reply Extension (non-PV nodes)"));
-  SingleReplyExtension[1] = Depth(get_option_value_int_in_range("Single Reply Extension (PV nodes)"));
-  PawnPushTo7thExtension[0] =
-      Depth(get_option_value_int_in_range("Pawn Push to 7th Extension (non-PV nodes)"));
-  PawnPushTo7thExtension[1] = Depth(get_option_value_int_in_range("Pawn Push to 7th Extension (PV nodes)"));
-  PassedPawnExtension[0] = Depth(get_option_value_int_in_range("Passed Pawn Extension (non-PV nodes)"));
-  PassedPawnExtension[1] = Depth(get_option_value_int_in_range("Passed Pawn Extension (PV nodes)"));
-  PawnEndgameExtension[0] = Depth(get_option_value_int_in_range("Pawn Endgame Extension (non-PV nodes)"));
-  PawnEndgameExtension[1] = Depth(get_option_value_int_in_range("Pawn Endgame Extension (PV nodes)"));
-  MateThreatExtension[0] = Depth(get_option_value_int_in_range("Mate Threat Extension (non-PV nodes)"));
-  MateThreatExtension[1] = Depth(get_option_value_int_in_range("Mate Threat Extension (PV nodes)"));
-  LMRPVMoves = get_option_value_int_in_range("Full Depth Moves (PV nodes)") + 1;
-  LMRNonPVMoves = get_option_value_int_in_range("Full Depth Moves (non-PV nodes)") + 1;
-  ThreatDepth = get_option_value_int_in_range("Threat Depth") * OnePly;
-  Chess960 = get_option_value_bool("UCI_Chess960");
-  ShowCurrentLine = get_option_value_bool("UCI_ShowCurrLine");
-  UseLogFile = get_option_value_bool("Use Search Log");
+  read_search_options();
   if (UseLogFile)
     LogFile.open(get_option_value_string("Search Log Filename").c_str(), std::ios::out | std::ios::app);
-  MinimumSplitDepth = get_option_value_int_in_range("Minimum Split Depth") * OnePly;
-  MaxThreadsPerSplitPoint = get_option_value_int_in_range("Maximum Number of Threads per Split Point");
 
   read_weights(pos.side_to_move());
 
@@ -1630,17 +1314,7 @@ bool think(const Position& pos, bool infinite, bool ponder, int side_to_move, in
     ActiveThreads = newThreads;
     init_eval(newThreads);
   }
-  // Wake the helpers of this search.
-  for (int i = 1; i < newThreads; i++) {
-    Threads[i].idle = true;
-    Threads[i].workIsWaiting = false;
-    Threads[i].stop = false;
-  }
-  Idle = false;
-  {
-    std::lock_guard<Lock> guard(WaitLock);
-    WaitCond.broadcast();
-  }
+  wake_helpers(newThreads);
 
   int myTime = std::max(time[side_to_move], 0);
   int myIncrement = std::max(increment[side_to_move], 0);

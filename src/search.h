@@ -9,8 +9,12 @@
 #include <cassert>
 #include <cstdint>
 
+#include "bitboard.h"
 #include "depth.h"
 #include "move.h"
+#include "value.h"
+
+class Position;
 
 // Killer moves kept per ply.
 const int KILLER_MAX = 2;
@@ -42,10 +46,6 @@ struct SearchStack {
   }
 };
 
-// Starts the helper threads (waiting, asleep) and stops them at exit.
-void init_threads();
-void stop_threads();
-
 // Searches pos under the limits of a "go" line (times by colour in
 // milliseconds; 0 means none for movesToGo, maxDepth, maxNodes, maxTime;
 // searchMoves ends with MOVE_NONE, empty for all moves) and prints the
@@ -71,5 +71,54 @@ struct TimeBudget {
 // movesToGo moves to the next control (0 or less: none); ponder stretches the
 // normal budget. Both stay between 0 and the time left minus a safety margin.
 TimeBudget allocate_time(int myTime, int myIncrement, int movesToGo, bool ponder);
+
+// --- between the search and its split points (thread.cpp) ---
+
+// What the move loop of a node reads from the node itself. The serial loop
+// and a split point's threads search each move from the same frame, so a
+// move gets the same extensions, reductions and pruning wherever it is
+// searched.
+struct NodeFrame {
+  int ply;
+  Depth depth;
+  bool isCheck;
+  bool mateThreat;
+  // Non-PV nodes: futility pruning applies, with the node's futility value
+  // (static evaluation plus margin) and quick evaluation.
+  bool useFutilityPruning;
+  Value futilityValue;
+  Value approximateEval;
+  Bitboard dcCandidates;
+};
+
+// One move of a non-PV node with the window [beta - 1, beta], not yet made:
+// extension, pruning, the reduced and the full search. False when the move
+// was pruned; *value is then the futility bound it stands for, or
+// -VALUE_INFINITE.
+bool search_move(Position& pos, SearchStack ss[], const NodeFrame& f, Move move, int moveCount,
+                 bool singleReply, Value beta, Value* value, int threadID);
+// One move of a PV node with the window [alpha, beta], not yet made: its
+// score from a full-window search (the first move) or from a (reduced)
+// null-window probe and, when that beats alpha, the full-window re-search.
+Value search_pv_move(Position& pos, SearchStack ss[], const NodeFrame& f, Move move, int moveCount,
+                     bool singleReply, Value alpha, Value beta, int threadID);
+// A PV reply at ply 1 scoring value: when it drops the first root move well
+// below the last iteration, the root has a problem (and gets more time).
+void note_ply1_reply(int ply, Value value);
+// Whether the search as a whole is stopping ("stop", "quit", time, nodes).
+bool search_is_aborted();
+// Thread 0 waiting at its own split point: polls the input and the clock
+// when due, or at once when the threads have reached the node limit. True
+// when it polled.
+bool poll_while_waiting(bool due);
+
+// For the tests: a quiescence search of pos by thread 0 with the window
+// [alpha, beta] that a clock already run out stops, as "stop" would, at its
+// first look at the clock after pollNodes nodes. Standard input must have
+// nothing pending. The search settings are those of the options.
+Value qsearch_stopped_after(Position& pos, Value alpha, Value beta, int pollNodes);
+// For the tests: reads the search settings from the options, as a search
+// does at its start.
+void read_search_options();
 
 #endif

@@ -1,12 +1,18 @@
-// Thread records and split points of the parallel search.
+// Thread records and split points of the parallel search, and the thread
+// pool that runs them (thread.cpp).
 //
 // What is stored: one Thread record per search thread (THREAD_MAX = 8), each
 // on a cache line of its own, and per thread a stack of up to
 // MaxActiveSplitPoints split points it is master of (about 350 KB each, most
-// of it the per-thread search stacks, touched only up to the split ply). A
-// split point holds a copy of its node's position, one search stack per
-// thread, the node's shared window and best value, and a pointer to the
-// node's move picker on the master's stack.
+// of it the per-thread search stacks, touched only up to two plies below the
+// split ply). A split point holds a copy of its node's position, one search
+// stack per thread, the node's frame (what its serial move loop reads from
+// the node: depth, check, mate threat, futility values), the shared window
+// and best value, and pointers to the node's move picker and list of searched
+// moves on the master's stack. Its moves are searched by the same per-move
+// steps as the serial loop's (search.cpp), so a move gets the same
+// extensions, reductions and pruning wherever it is searched; results of a
+// stopped thread are never stored in the table.
 //
 // Threads: thread 0 runs the command loop and the search driver; threads
 // 1..7 are helpers, created at start-up and joined at exit. Helpers sleep on
@@ -52,15 +58,18 @@ struct SplitPoint {
   Position pos;
   SearchStack sstack[THREAD_MAX][PLY_MAX_PLUS_2];
   SearchStack* parentSstack;
-  int ply;
-  Depth depth;
+  // What the node's serial move loop reads from the node (ply, depth, check,
+  // mate threat, futility values, discovered-check candidates).
+  NodeFrame frame;
   std::atomic<int> alpha, beta, bestValue;  // Values, shared under lock
   bool pvNode;
-  Bitboard dcCandidates;
   int master;
   std::atomic<int> slaves[THREAD_MAX];
   Lock lock;
   MovePicker* mp;
+  // The node's list of searched moves on the master's stack (for the
+  // history), filled under lock; moves counts its entries.
+  Move* movesSearched;
   std::atomic<int> moves;
   std::atomic<int> cpus;
   std::atomic<bool> finished;
@@ -87,5 +96,44 @@ inline void owner_add(std::atomic<uint64_t>& c, uint64_t n) {
 static_assert(sizeof(Thread) == 64, "a thread record fills one cache line");
 
 extern Thread Threads[THREAD_MAX];
+
+// --- the thread pool and the split points (thread.cpp) ---
+
+// Threads taking part in the search (the "Threads" option), and the split
+// settings of the options; set by thread 0 between searches.
+extern std::atomic<int> ActiveThreads;
+extern Depth MinimumSplitDepth;
+extern int MaxThreadsPerSplitPoint;
+
+// Starts the helper threads (waiting, asleep) and stops them at exit.
+void init_threads();
+void stop_threads();
+// Wakes helpers 1..n-1 for a search.
+void wake_helpers(int n);
+// Waits until every helper has left its split point, then sends them to
+// sleep (between searches and while a finished search waits for the GUI).
+void end_of_search();
+
+// Whether the thread must abandon its work: its stop flag, or (with more
+// than two threads) a cutoff at any split point it works under.
+bool thread_should_stop(int threadID);
+// Whether some thread may join a split point of master.
+bool idle_thread_exists(int master);
+
+// Turns the node of frame into a split point and searches its remaining
+// moves (from mp) with the idle threads; false when no thread is free or the
+// master already has all its split points in use. The shared results come
+// back through alpha, beta, bestValue, moves and movesSearched.
+bool split(const Position& pos, SearchStack* ss, const NodeFrame& frame, Value* alpha, Value* beta,
+           Value* bestValue, int* moves, Move movesSearched[], MovePicker* mp, int master, bool pvNode);
+
+// The loop of an idle thread: helpers sleep between searches and beyond the
+// thread count, take the split point work they are handed, and a master
+// waiting at its own split point (waitSp) returns once everybody left it.
+void idle_loop(int threadID, SplitPoint* waitSp);
+
+// The moves of a split point searched by one thread, non-PV and PV.
+void sp_search(SplitPoint* sp, int threadID);
+void sp_search_pv(SplitPoint* sp, int threadID);
 
 #endif

@@ -95,11 +95,13 @@ bool TranspositionTable::retrieve(Key posKey, TTEntry& out) const {
   if (!entries) return false;
   uint32_t tag = uint32_t(posKey >> 32);
   const TTEntry* tte = first_entry(posKey);
-  for (int i = 0; i < ClusterSize; i++)
-    if (tte[i].key() == tag) {
-      out = tte[i];
+  for (int i = 0; i < ClusterSize; i++) {
+    TTEntry::Fields f = tte[i].fields();
+    if (TTEntry::decoded_key(f) == tag) {
+      out.set_fields(f);
       return true;
     }
+  }
   return false;
 }
 

@@ -11,13 +11,18 @@
 //
 // Sharing: there is no lock. Every field of an entry is a relaxed atomic of
 // its own width (the layout stays 12 bytes), so concurrent stores and probes
-// never tear a field, but an entry may mix fields of two stores. Probes
-// therefore copy the entry out (a pointer into the table could be rewritten
-// by the next store, even by the same thread's children), and callers treat
-// what they read as a hint: table moves are checked for legality before they
-// are played, and a wrong score only costs search quality. The fill counter
-// is a relaxed atomic too, bumped with a plain load and store, so concurrent
-// bumps may be lost; full() is an estimate anyway.
+// never tear a field; but two stores into one slot at once, or a probe
+// between the field writes of a store, can leave or read fields of two
+// stores. The key field is therefore stored xor-ed with the other fields: a
+// probe loads each field once into its private copy and accepts it only when
+// the copy decodes to the probed key, so an entry mixed from two stores or
+// half written is a miss, never one position's key with another's value
+// (but for a chance of one in 2^32 per mixed read). Probes copy the entry
+// out (a pointer into the table could be rewritten by the next store, even
+// by the same thread's children). Table moves are still checked for legality
+// before they are played. The fill counter is a relaxed atomic too, bumped
+// with a plain load and store, so concurrent bumps may be lost; full() is an
+// estimate anyway.
 #ifndef TARNWICK_TT_H
 #define TARNWICK_TT_H
 
@@ -31,35 +36,54 @@
 
 class TTEntry {
  public:
+  // The stored fields as they are, the key field xor-ed with the others.
+  struct Fields {
+    uint32_t key, data;
+    int16_t value, depth;
+  };
+
   TTEntry() = default;
-  TTEntry(const TTEntry& e) { copy_from(e); }
+  TTEntry(const TTEntry& e) { set_fields(e.fields()); }
   TTEntry& operator=(const TTEntry& e) {
-    copy_from(e);
+    set_fields(e.fields());
     return *this;
   }
 
-  uint32_t key() const { return key_.load(std::memory_order_relaxed); }
+  // The key the fields decode to: 0 for an empty entry.
+  uint32_t key() const { return decoded_key(fields()); }
   Move move() const { return Move(data.load(std::memory_order_relaxed) & 0x1FFFF); }
   ValueType type() const { return ValueType((data.load(std::memory_order_relaxed) >> 20) & 7); }
   int generation() const { return int(data.load(std::memory_order_relaxed) >> 23); }
   Value value() const { return Value(value_.load(std::memory_order_relaxed)); }
   Depth depth() const { return Depth(depth_.load(std::memory_order_relaxed)); }
 
+  // Each field loaded once, and written back one by one (for the tests, as a
+  // store interrupted or interleaved with another would leave them).
+  Fields fields() const {
+    return Fields{key_.load(std::memory_order_relaxed), data.load(std::memory_order_relaxed),
+                  value_.load(std::memory_order_relaxed), depth_.load(std::memory_order_relaxed)};
+  }
+  void set_fields(const Fields& f) {
+    key_.store(f.key, std::memory_order_relaxed);
+    data.store(f.data, std::memory_order_relaxed);
+    value_.store(f.value, std::memory_order_relaxed);
+    depth_.store(f.depth, std::memory_order_relaxed);
+  }
+  static uint32_t decoded_key(const Fields& f) {
+    return f.key ^ f.data ^ (uint32_t(uint16_t(f.value)) << 16 | uint16_t(f.depth));
+  }
+
  private:
   friend class TranspositionTable;
 
-  void copy_from(const TTEntry& e) {
-    key_.store(e.key_.load(std::memory_order_relaxed), std::memory_order_relaxed);
-    data.store(e.data.load(std::memory_order_relaxed), std::memory_order_relaxed);
-    value_.store(e.value_.load(std::memory_order_relaxed), std::memory_order_relaxed);
-    depth_.store(e.depth_.load(std::memory_order_relaxed), std::memory_order_relaxed);
-  }
   void write(uint32_t k, Value v, ValueType t, Depth d, Move m, int gen) {
-    key_.store(k, std::memory_order_relaxed);
-    data.store((uint32_t(m) & 0x1FFFF) | (uint32_t(t) << 20) | (uint32_t(gen) << 23),
-               std::memory_order_relaxed);
-    value_.store(int16_t(v), std::memory_order_relaxed);
-    depth_.store(int16_t(d), std::memory_order_relaxed);
+    Fields f;
+    f.data = (uint32_t(m) & 0x1FFFF) | (uint32_t(t) << 20) | (uint32_t(gen) << 23);
+    f.value = int16_t(v);
+    f.depth = int16_t(d);
+    f.key = 0;
+    f.key = k ^ decoded_key(f);
+    set_fields(f);
   }
 
   std::atomic<uint32_t> key_{0};
@@ -114,9 +138,9 @@ class TranspositionTable {
   int current_generation() const { return generation; }
   // For the tests: the entries of the cluster of the key.
   const TTEntry* first_entry(Key posKey) const { return entries[uint32_t(posKey) & (size - 1)].data; }
+  TTEntry* first_entry(Key posKey) { return entries[uint32_t(posKey) & (size - 1)].data; }
 
  private:
-  TTEntry* first_entry(Key posKey) { return entries[uint32_t(posKey) & (size - 1)].data; }
 
   char pad_before[60] = {};
   std::atomic<uint32_t> writes{0};

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <regex>
@@ -724,6 +726,70 @@ TEST(ThreadedSearch, RapidCycles) {
   }
   e.send("quit");
   EXPECT_EQ(e.wait_exit(), 0);
+}
+
+// The FENs of a data file: one a line, '#' comments and blank lines skipped.
+std::vector<std::string> fens_of(const std::string& file) {
+  std::ifstream in(std::string(TARNWICK_SOURCE_DIR) + "/tests/data/" + file);
+  std::vector<std::string> fens;
+  std::string line;
+  while (std::getline(in, line))
+    if (!line.empty() && line[0] != '#') fens.push_back(line);
+  return fens;
+}
+
+// Best move and centipawn score (or no score for a mate) of "go depth" on
+// each position, the table cleared before each.
+struct FixedDepthResult {
+  std::string move;
+  bool mate;
+  int cp;
+};
+std::vector<FixedDepthResult> fixed_depth_results(const std::vector<std::string>& fens, int threads, int depth) {
+  EngineProcess e;
+  e.send("setoption name Threads value " + std::to_string(threads));
+  std::vector<FixedDepthResult> results;
+  for (const std::string& fen : fens) {
+    e.send("ucinewgame");
+    e.send("position fen " + fen);
+    e.send("go depth " + std::to_string(depth));
+    std::vector<std::string> lines = read_to_bestmove(e);
+    expect_sound_result(fen, lines);
+    std::vector<std::string> score = words(score_of(last_pv_line(lines)));
+    if (lines.empty() || score.size() != 2) return {};
+    results.push_back({words(lines.back())[1], score[0] == "mate", std::stoi(score[1])});
+  }
+  e.send("quit");
+  EXPECT_EQ(e.wait_exit(), 0);
+  return results;
+}
+
+// Several threads search the tree one thread searches: at a fixed depth
+// they mostly agree on the move and closely on the score. Measured on these
+// 40 middle games at depth 8, two 3-thread runs against each other: the same
+// move in 30 to 35, score differences with a median of 0 to 4 cp and a 90th
+// percentile of 28 to 36 cp; one thread against three: the same move in 26
+// to 30, median 5 to 8 cp, 90th percentile 53 to 85 cp. A helper whose
+// results are wrong (a stale bound from a stopped search, a table entry of
+// another position) shows as a score far off.
+TEST(ThreadedSearch, FixedDepthAgreesWithOneThread) {
+  std::vector<std::string> fens = fens_of("middlegames.fen");
+  ASSERT_GE(fens.size(), 30u);
+  std::vector<FixedDepthResult> one = fixed_depth_results(fens, 1, 8);
+  std::vector<FixedDepthResult> three = fixed_depth_results(fens, 3, 8);
+  ASSERT_EQ(one.size(), fens.size());
+  ASSERT_EQ(three.size(), fens.size());
+  size_t sameMove = 0;
+  std::vector<int> diffs;
+  for (size_t i = 0; i < fens.size(); i++) {
+    sameMove += one[i].move == three[i].move;
+    if (!one[i].mate && !three[i].mate) diffs.push_back(std::abs(one[i].cp - three[i].cp));
+  }
+  std::sort(diffs.begin(), diffs.end());
+  ASSERT_GE(diffs.size(), fens.size() * 3 / 4);
+  EXPECT_GE(sameMove * 2, fens.size()) << "the same move in " << sameMove << " of " << fens.size();
+  EXPECT_LE(diffs[diffs.size() / 2], 25) << "median score difference";
+  EXPECT_LE(diffs[diffs.size() * 9 / 10], 150) << "90th percentile of the score differences";
 }
 
 }  // namespace

@@ -1,9 +1,21 @@
-// The search driver's time allocation.
+// The search driver's time allocation; what a stopped search leaves in the
+// table; the moves of a split point searched as the serial search does.
 #include "search.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <climits>
+#include <memory>
+
+#include "engine_setup.h"
+#include "evaluate.h"
+#include "history.h"
+#include "movegen.h"
+#include "movepick.h"
+#include "position.h"
+#include "thread.h"
+#include "tt.h"
 
 namespace {
 
@@ -71,6 +83,118 @@ TEST(TimeAllocation, NeverBeyondTheClock) {
             EXPECT_LE(b.absoluteMaxSearchTime, inc / 2);
           }
         }
+}
+
+// Searches with the engine's start-up done, a table of their own, and
+// standard input replaced by an empty pipe for the test, so that the
+// search's look at the input finds nothing.
+class SearchNodeTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ensure_engine_initialized(); }
+  void SetUp() override {
+    TT.set_size(4);
+    TT.clear();
+    read_search_options();
+    ASSERT_EQ(pipe(input), 0);
+    savedInput = dup(0);
+    ASSERT_GE(savedInput, 0);
+    ASSERT_EQ(dup2(input[0], 0), 0);
+  }
+  void TearDown() override {
+    dup2(savedInput, 0);
+    close(savedInput);
+    close(input[0]);
+    close(input[1]);
+    TT.clear();
+  }
+  // Whether any entry of the table holds a position.
+  static bool table_is_empty() {
+    for (uint32_t c = 0; c < TT.cluster_count(); c++)
+      for (int i = 0; i < ClusterSize; i++)
+        if (TT.first_entry(Key(c))[i].key() != 0) return false;
+    return true;
+  }
+  int input[2] = {-1, -1};
+  int savedInput = -1;
+};
+
+// A quiescence search whose children were stopped (by "stop", the clock, or
+// a cutoff at a split point) has no result to store: its bound would be
+// made of the zeros the stopped children return.
+TEST_F(SearchNodeTest, AStoppedQuiescenceSearchLeavesTheTableUnchanged) {
+  Position pos = position_from_fen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+  EvalInfo ei;
+  Value eval = evaluate(pos, ei, 0);
+  // A null window just above the static evaluation: no stand-pat cutoff at
+  // the node, and its captures are searched.
+  Value beta = eval + 1;
+  qsearch_stopped_after(pos, beta - 1, beta, 2);  // the first child stops it
+  EXPECT_TRUE(table_is_empty());
+  TTEntry tte;
+  EXPECT_FALSE(TT.retrieve(pos.get_key(), tte));
+
+  // Not stopped, the same search stores the node's bound.
+  qsearch_stopped_after(pos, beta - 1, beta, 1 << 30);
+  EXPECT_TRUE(TT.retrieve(pos.get_key(), tte));
+}
+
+// A split point carries its node's mate threat: its moves are then
+// dangerous (extended, never reduced or pruned) as in the serial search.
+// Here every quiet move would be pruned by futility without the threat.
+TEST_F(SearchNodeTest, SplitPointMovesUnderAMateThreatAreNotPruned) {
+  // Black to move; White threatens Ra8 mate.
+  const Position pos = position_from_fen("6k1/5ppp/8/8/8/8/5PPP/R5K1 b - - 0 1");
+  Position p(pos);
+  ASSERT_TRUE(p.has_mate_threat(WHITE));
+  MoveStack legal[MaxMovesPerPosition];
+  const int moveCount = int(generate_moves(p, legal) - legal);
+
+  for (bool mateThreat : {false, true}) {
+    SCOPED_TRACE(mateThreat ? "mate threat" : "no mate threat");
+    auto sp = std::make_unique<SplitPoint>();
+    SearchStack* ss = sp->sstack[0];
+    for (int ply = 0; ply < PLY_MAX_PLUS_2; ply++) {
+      ss[ply] = SearchStack();
+      ss[ply].init(std::min(ply, PLY_MAX_PLUS_2 - 2));
+      ss[ply].initKillers();
+    }
+    History history;
+    Move searched[MaxMovesPerPosition];
+    const Depth depth = 2 * OnePly;
+    MovePicker mp(p, MOVE_NONE, depth, history, &ss[1]);
+    sp->pos.copy(p);
+    sp->parentSstack = ss;
+    sp->frame = NodeFrame{1, depth, false, mateThreat, true, -VALUE_KNOWN_WIN, -VALUE_KNOWN_WIN,
+                          mp.discovered_check_candidates()};
+    sp->alpha = -1;
+    sp->beta = 0;
+    sp->bestValue = -VALUE_INFINITE;
+    sp->pvNode = false;
+    sp->master = 0;
+    for (int i = 0; i < THREAD_MAX; i++) sp->slaves[i] = 0;
+    sp->mp = &mp;
+    sp->movesSearched = searched;
+    sp->moves = 0;
+    sp->cpus = 1;
+    sp->finished = false;
+    Threads[0].splitPoint = sp.get();
+    Threads[0].stop = false;
+    uint64_t nodesBefore = Threads[0].nodes;
+
+    sp_search(sp.get(), 0);
+
+    Threads[0].splitPoint = nullptr;
+    Threads[0].idle = false;
+    EXPECT_EQ(sp->moves, moveCount);  // every move handed out and counted
+    uint64_t nodes = Threads[0].nodes - nodesBefore;
+    if (mateThreat) {
+      EXPECT_GE(nodes, uint64_t(moveCount));
+      EXPECT_GT(sp->bestValue, -VALUE_KNOWN_WIN);
+    } else {
+      EXPECT_EQ(nodes, 0u);
+      EXPECT_EQ(sp->bestValue, -VALUE_KNOWN_WIN);
+    }
+  }
 }
 
 }  // namespace

@@ -103,6 +103,39 @@ TEST_F(TTTest, FieldsRoundTrip) {
   }
 }
 
+// Two stores into one slot at once, or a probe between the field writes of
+// a store, leave the slot with fields of two stores: every such mix is a
+// miss for both positions, never one position's key with the other's value,
+// bound, depth or move.
+TEST_F(TTTest, AnEntryMixedFromTwoStoresIsAMiss) {
+  const Key a = key_in_cluster(77, 0x1234567), b = key_in_cluster(77, 0x7654321);
+  tt.store(a, Value(30), VALUE_TYPE_LOWER, Depth(12), SomeMove);
+  const TTEntry::Fields fa = tt.first_entry(a)[0].fields();
+  tt.clear();
+  tt.store(b, Value(-29950), VALUE_TYPE_UPPER, Depth(3), OtherMove);
+  const TTEntry::Fields fb = tt.first_entry(b)[0].fields();
+
+  // Bit i of the mask: field i (key, data, value, depth) from the store of b.
+  for (int mask = 0; mask < 16; mask++) {
+    SCOPED_TRACE(mask);
+    TTEntry::Fields f{(mask & 1) ? fb.key : fa.key, (mask & 2) ? fb.data : fa.data,
+                      (mask & 4) ? fb.value : fa.value, (mask & 8) ? fb.depth : fa.depth};
+    tt.first_entry(a)[0].set_fields(f);
+    TTEntry e;
+    bool hitA = tt.retrieve(a, e);
+    EXPECT_EQ(hitA, mask == 0);
+    if (hitA) {
+      EXPECT_EQ(e.value(), Value(30));
+    }
+    bool hitB = tt.retrieve(b, e);
+    EXPECT_EQ(hitB, mask == 15);
+    if (hitB) {
+      EXPECT_EQ(e.value(), Value(-29950));
+      EXPECT_EQ(e.move(), OtherMove);
+    }
+  }
+}
+
 TEST_F(TTTest, MateScoresRoundTripThroughTheTable) {
   for (int ply = 0; ply < PLY_MAX; ply += 7)
     for (Value v :

@@ -1,0 +1,361 @@
+#include "thread.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <mutex>
+#include <thread>
+
+#include "misc.h"
+
+Thread Threads[THREAD_MAX];
+std::atomic<int> ActiveThreads{1};
+Depth MinimumSplitDepth = Depth(4 * int(OnePly));
+int MaxThreadsPerSplitPoint = 4;
+
+namespace {
+
+// How often a master waiting at its own split point polls, in milliseconds.
+const int WaitingPollInterval = 10;
+// Stack of each helper thread: room for the deepest search with margin.
+const size_t HelperStackSize = size_t(16) << 20;
+
+// True between searches: helpers then sleep.
+std::atomic<bool> Idle{true};
+std::atomic<bool> AllThreadsShouldExit{false};
+Lock MPLock, WaitLock;
+WaitCondition WaitCond;
+SplitPoint SplitPointStack[THREAD_MAX][MaxActiveSplitPoints];
+pthread_t HelperHandles[THREAD_MAX];
+
+// Whether slave may join a split point of master: it is idle and not the
+// master, and if it is itself a master waiting at a split point, only to
+// help a thread that works for it.
+bool thread_is_available(int slave, int master) {
+  if (slave == master || !Threads[slave].idle.load(std::memory_order_relaxed)) return false;
+  int n = Threads[slave].activeSplitPoints.load(std::memory_order_relaxed);
+  if (n == 0 || ActiveThreads.load(std::memory_order_relaxed) == 2) return true;
+  return SplitPointStack[slave][n - 1].slaves[master].load(std::memory_order_relaxed) != 0;
+}
+
+// Copies the PV found at a split point into the thread's stack and the
+// master's, starting with the current move.
+void sp_update_pv(SearchStack* pss, SearchStack* ss, int ply) {
+  ss[ply].pv[ply] = pss[ply].pv[ply] = ss[ply].currentMove;
+  int p;
+  for (p = ply + 1; ss[ply + 1].pv[p] != MOVE_NONE; p++) ss[ply].pv[p] = pss[ply].pv[p] = ss[ply + 1].pv[p];
+  ss[ply].pv[p] = pss[ply].pv[p] = MOVE_NONE;
+}
+
+// Stops every other thread at the split point after a cutoff.
+void stop_split_point(SplitPoint* sp, int threadID) {
+  int n = ActiveThreads.load(std::memory_order_relaxed);
+  for (int i = 0; i < n; i++)
+    if (i != threadID && (i == sp->master || sp->slaves[i].load(std::memory_order_relaxed)))
+      Threads[i].stop.store(true, std::memory_order_relaxed);
+  sp->finished.store(true, std::memory_order_relaxed);
+}
+
+// The thread leaves the split point: it is idle again before the master can
+// see the split complete, so no new split can book it while it still works.
+void leave_split_point(SplitPoint* sp, int threadID) {
+  std::lock_guard<Lock> guard(sp->lock);
+  if (threadID == sp->master && thread_should_stop(threadID)) {
+    int n = ActiveThreads.load(std::memory_order_relaxed);
+    for (int i = 0; i < n; i++)
+      if (sp->slaves[i].load(std::memory_order_relaxed))
+        Threads[i].stop.store(true, std::memory_order_relaxed);
+  }
+  Threads[threadID].idle.store(true, std::memory_order_relaxed);
+  sp->slaves[threadID].store(0, std::memory_order_relaxed);
+  sp->cpus.fetch_sub(1, std::memory_order_release);
+}
+
+bool sp_should_go_on(int threadID) { return !search_is_aborted() && !thread_should_stop(threadID); }
+
+// Takes the next move of the split point and counts it as the serial loop
+// does (every move handed out is in the node's list of searched moves, for
+// the history); 0 as the count when no move is left.
+Move sp_next_move(SplitPoint* sp, int* moveCount) {
+  Move move = sp->mp->get_next_move(sp->lock);
+  if (move == MOVE_NONE) return MOVE_NONE;
+  std::lock_guard<Lock> guard(sp->lock);
+  int n = sp->moves.load(std::memory_order_relaxed);
+  sp->movesSearched[n] = move;
+  sp->moves.store(n + 1, std::memory_order_relaxed);
+  *moveCount = n + 1;
+  return move;
+}
+
+// The result of a move at a split point, under its lock: the best value,
+// the PV and the mate killer go to the node (the master's stack) as in the
+// serial search, and a cutoff stops the split point.
+void sp_update(SplitPoint* sp, SearchStack* ss, Move move, Value value, int threadID) {
+  const int ply = sp->frame.ply;
+  std::lock_guard<Lock> guard(sp->lock);
+  if (value <= sp->bestValue.load(std::memory_order_relaxed) || thread_should_stop(threadID)) return;
+  sp->bestValue.store(value, std::memory_order_relaxed);
+  bool mate = value == value_mate_in(ply + 1);
+  if (sp->pvNode) {
+    if (value > sp->alpha.load(std::memory_order_relaxed)) {
+      sp->alpha.store(value, std::memory_order_relaxed);
+      sp_update_pv(sp->parentSstack, ss, ply);
+      if (mate) ss[ply].mateKiller = sp->parentSstack[ply].mateKiller = move;
+      if (value >= sp->beta.load(std::memory_order_relaxed)) stop_split_point(sp, threadID);
+    }
+    note_ply1_reply(ply, value);
+  } else {
+    if (value >= sp->beta.load(std::memory_order_relaxed)) {
+      sp_update_pv(sp->parentSstack, ss, ply);
+      stop_split_point(sp, threadID);
+    }
+    if (mate) ss[ply].mateKiller = sp->parentSstack[ply].mateKiller = move;
+  }
+}
+
+void* helper_main(void* arg) {
+  idle_loop(int(reinterpret_cast<intptr_t>(arg)), nullptr);
+  return nullptr;
+}
+
+}  // namespace
+
+bool thread_should_stop(int threadID) {
+  Thread& t = Threads[threadID];
+  if (t.stop.load(std::memory_order_relaxed)) return true;
+  if (ActiveThreads.load(std::memory_order_relaxed) <= 2) return false;
+  for (SplitPoint* sp = t.splitPoint.load(std::memory_order_relaxed); sp; sp = sp->parent)
+    if (sp->finished.load(std::memory_order_relaxed)) {
+      t.stop.store(true, std::memory_order_relaxed);
+      return true;
+    }
+  return false;
+}
+
+bool idle_thread_exists(int master) {
+  int n = ActiveThreads.load(std::memory_order_relaxed);
+  for (int i = 0; i < n; i++)
+    if (thread_is_available(i, master)) return true;
+  return false;
+}
+
+int64_t nodes_searched() {
+  uint64_t n = 0;
+  int active = ActiveThreads.load(std::memory_order_relaxed);
+  for (int i = 0; i < active; i++) n += Threads[i].nodes.load(std::memory_order_relaxed);
+  return int64_t(n);
+}
+
+void sp_search(SplitPoint* sp, int threadID) {
+  Position pos(sp->pos);
+  SearchStack* ss = sp->sstack[threadID];
+  const NodeFrame& f = sp->frame;
+  Move move;
+  int moveCount;
+
+  while (sp->bestValue.load(std::memory_order_relaxed) < sp->beta.load(std::memory_order_relaxed) &&
+         sp_should_go_on(threadID) && (move = sp_next_move(sp, &moveCount)) != MOVE_NONE) {
+    ss[f.ply].currentMove = move;
+    // A node in check with a single reply has no second move to share.
+    Value value;
+    search_move(pos, ss, f, move, moveCount, false, Value(sp->beta.load(std::memory_order_relaxed)), &value,
+                threadID);
+    if (thread_should_stop(threadID)) break;
+    sp_update(sp, ss, move, value, threadID);
+  }
+  leave_split_point(sp, threadID);
+}
+
+void sp_search_pv(SplitPoint* sp, int threadID) {
+  Position pos(sp->pos);
+  SearchStack* ss = sp->sstack[threadID];
+  const NodeFrame& f = sp->frame;
+  Move move;
+  int moveCount;
+
+  while (sp->alpha.load(std::memory_order_relaxed) < sp->beta.load(std::memory_order_relaxed) &&
+         sp_should_go_on(threadID) && (move = sp_next_move(sp, &moveCount)) != MOVE_NONE) {
+    ss[f.ply].currentMove = move;
+    Value value = search_pv_move(pos, ss, f, move, moveCount, false,
+                                 Value(sp->alpha.load(std::memory_order_relaxed)),
+                                 Value(sp->beta.load(std::memory_order_relaxed)), threadID);
+    if (thread_should_stop(threadID)) break;
+    sp_update(sp, ss, move, value, threadID);
+  }
+  leave_split_point(sp, threadID);
+}
+
+void idle_loop(int threadID, SplitPoint* waitSp) {
+  Thread& t = Threads[threadID];
+  t.running.store(true, std::memory_order_release);
+  int lastPoll = get_system_time();
+
+  while (true) {
+    if (AllThreadsShouldExit.load(std::memory_order_acquire) && threadID != 0) break;
+
+    if (threadID != 0)
+      while ((Idle.load(std::memory_order_acquire) ||
+              threadID >= ActiveThreads.load(std::memory_order_acquire)) &&
+             !AllThreadsShouldExit.load(std::memory_order_acquire)) {
+        std::unique_lock<Lock> held(WaitLock);
+        if ((Idle.load(std::memory_order_acquire) ||
+             threadID >= ActiveThreads.load(std::memory_order_acquire)) &&
+            !AllThreadsShouldExit.load(std::memory_order_acquire))
+          WaitCond.wait(WaitLock);
+      }
+
+    if (t.workIsWaiting.load(std::memory_order_acquire)) {
+      t.workIsWaiting.store(false, std::memory_order_relaxed);
+      SplitPoint* sp = t.splitPoint.load(std::memory_order_relaxed);
+      if (sp->pvNode)
+        sp_search_pv(sp, threadID);
+      else
+        sp_search(sp, threadID);
+      continue;
+    }
+
+    if (waitSp && waitSp->cpus.load(std::memory_order_acquire) == 0) return;
+
+    // The main thread keeps serving the input and the clock while only
+    // helpers search, and a node limit as soon as the helpers reach it.
+    if (threadID == 0) {
+      bool due = int(uint32_t(get_system_time()) - uint32_t(lastPoll)) >= WaitingPollInterval;
+      if (poll_while_waiting(due)) lastPoll = get_system_time();
+    }
+    std::this_thread::yield();
+  }
+  t.running.store(false, std::memory_order_release);
+}
+
+bool split(const Position& p, SearchStack* sstck, const NodeFrame& frame, Value* alpha, Value* beta,
+           Value* bestValue, int* moves, Move movesSearched[], MovePicker* mp, int master, bool pvNode) {
+  Thread& m = Threads[master];
+  const int ply = frame.ply;
+  // The threads' stacks are copied up to the grandchildren of the node: the
+  // path, the node, and the killers its children and grandchildren start
+  // from, as in the serial search.
+  const size_t copied = size_t(std::min(ply + 3, int(PLY_MAX_PLUS_2))) * sizeof(SearchStack);
+  SplitPoint* sp;
+  {
+    std::lock_guard<Lock> guard(MPLock);
+    int active = m.activeSplitPoints.load(std::memory_order_relaxed);
+    if (!idle_thread_exists(master) || active >= MaxActiveSplitPoints) return false;
+
+    sp = &SplitPointStack[master][active];
+    std::lock_guard<Lock> spGuard(sp->lock);
+    m.activeSplitPoints.store(active + 1, std::memory_order_relaxed);
+    sp->finished.store(false, std::memory_order_relaxed);
+    sp->frame = frame;
+    sp->alpha.store(pvNode ? *alpha : *beta - 1, std::memory_order_relaxed);
+    sp->beta.store(*beta, std::memory_order_relaxed);
+    sp->pvNode = pvNode;
+    sp->bestValue.store(*bestValue, std::memory_order_relaxed);
+    sp->master = master;
+    sp->mp = mp;
+    sp->movesSearched = movesSearched;
+    sp->moves.store(*moves, std::memory_order_relaxed);
+    sp->cpus.store(1, std::memory_order_relaxed);
+    sp->pos.copy(p);
+    sp->parentSstack = sstck;
+    sp->parent = m.splitPoint.load(std::memory_order_relaxed);
+    int n = ActiveThreads.load(std::memory_order_relaxed);
+    for (int i = 0; i < THREAD_MAX; i++) sp->slaves[i].store(0, std::memory_order_relaxed);
+    std::memcpy(static_cast<void*>(sp->sstack[master]), sstck, copied);
+    m.splitPoint.store(sp, std::memory_order_relaxed);
+
+    for (int i = 0; i < n && sp->cpus.load(std::memory_order_relaxed) < MaxThreadsPerSplitPoint; i++)
+      if (thread_is_available(i, master)) {
+        std::memcpy(static_cast<void*>(sp->sstack[i]), sstck, copied);
+        Threads[i].splitPoint.store(sp, std::memory_order_relaxed);
+        sp->slaves[i].store(1, std::memory_order_relaxed);
+        sp->cpus.fetch_add(1, std::memory_order_relaxed);
+      }
+
+    for (int i = 0; i < n; i++)
+      if (i == master || sp->slaves[i].load(std::memory_order_relaxed)) {
+        Threads[i].idle.store(false, std::memory_order_relaxed);
+        Threads[i].stop.store(false, std::memory_order_relaxed);
+        Threads[i].workIsWaiting.store(true, std::memory_order_release);
+      }
+  }
+
+  idle_loop(master, sp);
+
+  std::lock_guard<Lock> guard(MPLock);
+  if (pvNode) *alpha = Value(sp->alpha.load(std::memory_order_relaxed));
+  *beta = Value(sp->beta.load(std::memory_order_relaxed));
+  *bestValue = Value(sp->bestValue.load(std::memory_order_relaxed));
+  *moves = sp->moves.load(std::memory_order_relaxed);
+  m.stop.store(false, std::memory_order_relaxed);
+  m.idle.store(false, std::memory_order_relaxed);
+  m.activeSplitPoints.store(m.activeSplitPoints.load(std::memory_order_relaxed) - 1,
+                            std::memory_order_relaxed);
+  m.splitPoint.store(sp->parent, std::memory_order_relaxed);
+  return true;
+}
+
+void wake_helpers(int n) {
+  for (int i = 1; i < n; i++) {
+    Threads[i].idle = true;
+    Threads[i].workIsWaiting = false;
+    Threads[i].stop = false;
+  }
+  Idle = false;
+  std::lock_guard<Lock> guard(WaitLock);
+  WaitCond.broadcast();
+}
+
+void end_of_search() {
+  int n = ActiveThreads.load(std::memory_order_relaxed);
+  for (int i = 1; i < n; i++)
+    while (!Threads[i].idle.load(std::memory_order_acquire)) std::this_thread::yield();
+  Idle = true;
+}
+
+void init_threads() {
+  for (int i = 0; i < THREAD_MAX; i++) {
+    Threads[i].activeSplitPoints = 0;
+    Threads[i].stop = false;
+    Threads[i].workIsWaiting = false;
+    Threads[i].idle = i != 0;
+    Threads[i].running = false;
+    for (int j = 0; j < MaxActiveSplitPoints; j++) SplitPointStack[i][j].parent = nullptr;
+  }
+  // Helpers are created once and wait asleep; each gets a stack large
+  // enough for the deepest search (std::thread cannot be told a size).
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, HelperStackSize);
+  for (int i = 1; i < THREAD_MAX; i++) {
+    if (pthread_create(&HelperHandles[i], &attr, helper_main, reinterpret_cast<void*>(intptr_t(i))) != 0) {
+      std::cerr << "Failed to create search thread " << i << "." << std::endl;
+      AllThreadsShouldExit = true;
+      for (int j = 1; j < i; j++) {
+        {
+          std::lock_guard<Lock> guard(WaitLock);
+          WaitCond.broadcast();
+        }
+        pthread_join(HelperHandles[j], nullptr);
+      }
+      pthread_attr_destroy(&attr);
+      std::exit(EXIT_FAILURE);
+    }
+    while (!Threads[i].running.load(std::memory_order_acquire)) std::this_thread::yield();
+  }
+  pthread_attr_destroy(&attr);
+}
+
+void stop_threads() {
+  if (AllThreadsShouldExit.exchange(true)) return;
+  {
+    std::lock_guard<Lock> guard(WaitLock);
+    WaitCond.broadcast();
+  }
+  for (int i = 1; i < THREAD_MAX; i++) {
+    Threads[i].stop = true;
+    pthread_join(HelperHandles[i], nullptr);
+  }
+}
