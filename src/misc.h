@@ -1,7 +1,8 @@
 // Operating-system services: a millisecond clock, the processor count,
 // standard input read in blocks with a non-blocking test for pending input,
-// and debugging counters with their report lines. The counters are process-wide relaxed atomics: any thread may
-// count (a report taken while others count may mix old and new counts).
+// and debugging counters with their report lines. The counters are
+// process-wide relaxed atomics: any thread may count (a report taken while
+// others count may mix old and new counts).
 #ifndef TARNWICK_MISC_H
 #define TARNWICK_MISC_H
 
@@ -25,7 +26,9 @@ int cpu_count_from(long reported);
 // last line without a newline counts once the input has ended. The end of
 // input (or a read error) is final. Every reader of the engine's standard
 // input goes through StandardInput, so no line waits where the input test
-// cannot see it.
+// cannot see it. A reader is not shared between threads: StandardInput
+// belongs to the main thread (the command loop, and the search's thread 0,
+// which polls it).
 class InputReader {
  public:
   // Bytes asked of the descriptor per read.
@@ -69,8 +72,9 @@ class InputReader {
 
 extern InputReader StandardInput;
 
-// 1 when a line (or the end) of standard input can be read without waiting,
-// else 0; consumes nothing.
+// 1 when standard input has something to take without waiting (a whole line
+// in its buffer, or bytes or the end on the descriptor), else 0; consumes
+// nothing. Main thread only, as StandardInput.
 int Bioskey();
 
 // Counting hooks for development; nothing in the engine calls them.

@@ -399,7 +399,8 @@ void ponderhit() {
 // command loop, once the lines kept meanwhile have run (until then it stops
 // the search, and the loop finds the end of input after them); for the
 // benchmark nothing, except that a search without any limit stops, since no
-// "stop" can come any more.
+// "stop" can come any more (SEARCH_INPUT_KEEP here keeps nothing: there is
+// no line).
 SearchInput end_of_input() {
   return EndOfInputIsQuit ? (KeptCommands.empty() ? SEARCH_INPUT_QUIT : SEARCH_INPUT_STOP)
          : WaitForStop    ? SEARCH_INPUT_STOP

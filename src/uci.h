@@ -30,7 +30,13 @@ void uci_main_loop();
 // for the command loop, which runs it after the "bestmove" as if it had come
 // then. "isready" is answered at once while nothing is kept; after a kept
 // line it is kept too, so its "readyok" still follows all that came before.
-enum SearchInput { SEARCH_INPUT_STOP, SEARCH_INPUT_PONDERHIT, SEARCH_INPUT_QUIT, SEARCH_INPUT_ISREADY, SEARCH_INPUT_KEEP };
+enum SearchInput {
+  SEARCH_INPUT_STOP,
+  SEARCH_INPUT_PONDERHIT,
+  SEARCH_INPUT_QUIT,
+  SEARCH_INPUT_ISREADY,
+  SEARCH_INPUT_KEEP
+};
 SearchInput search_input(const std::string& line, bool linesKept);
 
 // Lines kept during a search, oldest first.

@@ -453,7 +453,8 @@ TEST(HostileInput, ManyKeptLinesDuringASearch) {
     EXPECT_TRUE(legal_bestmove("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", line)) << line;
     if (!endOfInput) {
       // The kept lines' replies and the last "isready"'s.
-      for (const std::string& l : e.read_lines(int(split_lines(expected).size()) + 1, 4 * default_timeout_ms()))
+      for (const std::string& l :
+           e.read_lines(int(split_lines(expected).size()) + 1, 4 * default_timeout_ms()))
         out += l + "\n";
       e.send("quit");
     }

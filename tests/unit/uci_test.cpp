@@ -197,7 +197,8 @@ TEST(SearchInputTest, WhatALineAsksOfASearch) {
       {"", false, SEARCH_INPUT_KEEP},
       {"   ", false, SEARCH_INPUT_KEEP},
   };
-  for (const Case& c : cases) EXPECT_EQ(search_input(c.line, c.linesKept), c.expected) << '"' << c.line << '"';
+  for (const Case& c : cases)
+    EXPECT_EQ(search_input(c.line, c.linesKept), c.expected) << '"' << c.line << '"';
   EXPECT_EQ(search_input(std::string("stop\0", 5), false), SEARCH_INPUT_KEEP);  // NUL is no blank
 }
 
