@@ -7,13 +7,11 @@
 #include "uci.h"
 
 int main(int argc, char* argv[]) {
-  // Unbuffered streams: every reply leaves at once, and no input waits in a
-  // stream buffer out of sight of the input poll, which looks at the
-  // descriptor.
+  // Unbuffered output: every reply leaves at once. Standard input is read
+  // through the engine's own buffer (StandardInput), where the input poll
+  // sees every line; nothing reads it through the C or C++ streams.
   std::setvbuf(stdout, nullptr, _IONBF, 0);
-  std::setvbuf(stdin, nullptr, _IONBF, 0);
   std::cout.rdbuf()->pubsetbuf(nullptr, 0);
-  std::cin.rdbuf()->pubsetbuf(nullptr, 0);
 
   Application::initialize();
 

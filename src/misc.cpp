@@ -4,6 +4,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <iostream>
 #include <sstream>
@@ -41,13 +43,92 @@ int cpu_count_from(long reported) { return reported < 1 ? 1 : reported > 8 ? 8 :
 
 int cpu_count() { return cpu_count_from(sysconf(_SC_NPROCESSORS_ONLN)); }
 
-int Bioskey() {
+InputReader StandardInput(STDIN_FILENO);
+
+int Bioskey() { return StandardInput.pending(); }
+
+bool InputReader::descriptor_readable() const {
+  // select cannot watch such a descriptor; a read will tell.
+  if (fd_ < 0 || fd_ >= FD_SETSIZE) return true;
   fd_set readfds;
   FD_ZERO(&readfds);
-  FD_SET(STDIN_FILENO, &readfds);
+  FD_SET(fd_, &readfds);
   timeval timeout = {0, 0};
-  return select(PollDescriptorBound, &readfds, nullptr, nullptr, &timeout) > 0 &&
-         FD_ISSET(STDIN_FILENO, &readfds);
+  int n = select(std::max(PollDescriptorBound, fd_ + 1), &readfds, nullptr, nullptr, &timeout);
+  // A failed test (other than an interruption) says readable: the read then
+  // fails too, which ends the input, instead of the search never seeing it.
+  return n > 0 ? bool(FD_ISSET(fd_, &readfds)) : n < 0 && errno != EINTR;
+}
+
+bool InputReader::pending() {
+  if (ended_ || buf_.find('\n', start_ + scanned_) != std::string::npos) return true;
+  scanned_ = buf_.size() - start_;
+  return descriptor_readable();
+}
+
+void InputReader::fill(bool wait) {
+  if (ended_) return;
+  // Drop the bytes taken: all of them, or a block's worth once there are
+  // that many, so a long line is moved at most once per block.
+  if (start_ == buf_.size())
+    buf_.clear(), start_ = 0;
+  else if (start_ >= BlockSize)
+    buf_.erase(0, start_), start_ = 0;
+
+  size_t old = buf_.size();
+  buf_.resize(old + BlockSize);
+  ssize_t n;
+  bool end = false;
+  while (true) {
+    n = read(fd_, &buf_[old], BlockSize);
+    if (n > 0) break;
+    if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+      end = true;  // the end of input, or a read error
+      break;
+    }
+    if (errno == EINTR) continue;
+    // A descriptor set not to block has nothing yet: wait for it, or not.
+    if (!wait) break;
+    fd_set readfds;
+    FD_ZERO(&readfds);
+    FD_SET(fd_, &readfds);
+    if (fd_ >= FD_SETSIZE || (select(fd_ + 1, &readfds, nullptr, nullptr, nullptr) < 0 && errno != EINTR)) {
+      end = true;
+      break;
+    }
+  }
+  buf_.resize(old + size_t(std::max<ssize_t>(n, 0)));
+  ended_ = end;
+}
+
+void InputReader::read_available() {
+  if (!ended_ && descriptor_readable()) fill(false);
+}
+
+bool InputReader::buffered_line(std::string& line) {
+  size_t end = buf_.find('\n', start_ + scanned_);
+  if (end == std::string::npos) {
+    scanned_ = buf_.size() - start_;
+    if (!ended_ || start_ == buf_.size()) return false;
+    end = buf_.size();  // the last line, without a newline
+  }
+  line.assign(buf_, start_, end - start_);
+  start_ = std::min(end + 1, buf_.size());
+  scanned_ = 0;
+  return true;
+}
+
+bool InputReader::read_line(std::string& line) {
+  while (!buffered_line(line)) {
+    if (ended_) return false;
+    fill(true);
+  }
+  return true;
+}
+
+void InputReader::discard() {
+  buf_.clear();
+  start_ = scanned_ = 0;
 }
 
 void dbg_hit_on(bool b) {

@@ -24,6 +24,7 @@
 #include "san.h"
 #include "thread.h"
 #include "tt.h"
+#include "uci.h"
 #include "ucioption.h"
 
 namespace {
@@ -205,15 +206,6 @@ void send(const std::string& text) {
   std::cout << text << std::flush;
 }
 
-// The first word of a command line, blanks and a carriage return ignored,
-// as the command loop reads it.
-std::string first_word(const std::string& line) {
-  std::istringstream is(line);
-  std::string w;
-  is >> w;
-  return w;
-}
-
 bool value_is_mate(Value v) { return v <= -MateThreshold || v >= MateThreshold; }
 
 void update_pv(SearchStack ss[], int ply) {
@@ -371,28 +363,56 @@ void ponderhit() {
 }
 
 // What the end of standard input means during a search: "quit" for the
-// command loop; for the benchmark nothing, except that a search without any
-// limit stops, since no "stop" can come any more.
-std::string end_of_input_command() { return EndOfInputIsQuit ? "quit" : WaitForStop ? "stop" : ""; }
+// command loop, once the lines kept meanwhile have run (until then it stops
+// the search, and the loop finds the end of input after them); for the
+// benchmark nothing, except that a search without any limit stops, since no
+// "stop" can come any more (SEARCH_INPUT_KEEP here keeps nothing: there is
+// no line).
+SearchInput end_of_input() {
+  return EndOfInputIsQuit ? (KeptCommands.empty() ? SEARCH_INPUT_QUIT : SEARCH_INPUT_STOP)
+         : WaitForStop    ? SEARCH_INPUT_STOP
+                          : SEARCH_INPUT_KEEP;
+}
+
+// Keeps a line for the command loop; the benchmark has none and drops it.
+void keep(const std::string& line) {
+  if (EndOfInputIsQuit) KeptCommands.push(line);
+}
 
 void poll() {
   int t = current_search_time();
 
+  // Every whole line already read, after at most one read of the input.
   // Once the search is stopping, what follows belongs to the command loop.
   if (!AbortSearch && Bioskey()) {
+    StandardInput.read_available();
     std::string line;
-    std::string w = std::getline(std::cin, line) ? first_word(line) : end_of_input_command();
-    if (w == "quit") {
-      AbortSearch = true;
-      PonderSearch = false;
-      Quit = true;
-    } else if (w == "stop") {
-      AbortSearch = true;
-      PonderSearch = false;
-    } else if (w == "ponderhit")
-      ponderhit();
-    else if (w == "isready")
-      send("readyok\n");
+    while (!AbortSearch) {
+      bool ended = !StandardInput.buffered_line(line);
+      if (ended && !StandardInput.at_end()) break;  // no whole line yet
+      switch (ended ? end_of_input() : search_input(line, !KeptCommands.empty())) {
+        case SEARCH_INPUT_QUIT:
+          AbortSearch = true;
+          PonderSearch = false;
+          Quit = true;
+          KeptCommands.clear();
+          break;
+        case SEARCH_INPUT_STOP:
+          AbortSearch = true;
+          PonderSearch = false;
+          break;
+        case SEARCH_INPUT_PONDERHIT:
+          ponderhit();
+          break;
+        case SEARCH_INPUT_ISREADY:
+          send("readyok\n");
+          break;
+        case SEARCH_INPUT_KEEP:
+          if (!ended) keep(line);
+          break;
+      }
+      if (ended) break;
+    }
   }
 
   if (t < 1000 || lastInfoTime > t)
@@ -421,23 +441,31 @@ void poll() {
 }
 
 // Waits for "ponderhit", "stop" or "quit" (or the end of input) after a
-// search that must not answer on its own; "isready" is answered meanwhile.
-// The helpers sleep meanwhile.
+// search that must not answer on its own; "isready" is answered meanwhile,
+// other lines are kept. The helpers sleep meanwhile.
 void wait_for_command() {
   end_of_search();
   std::string line;
   while (true) {
-    if (!std::getline(std::cin, line)) {
-      Quit = end_of_input_command() == "quit";
+    if (!StandardInput.read_line(line)) {
+      Quit = end_of_input() == SEARCH_INPUT_QUIT;
       return;
     }
-    std::string w = first_word(line);
-    if (w == "quit") {
-      Quit = true;
-      return;
+    switch (search_input(line, !KeptCommands.empty())) {
+      case SEARCH_INPUT_QUIT:
+        Quit = true;
+        KeptCommands.clear();
+        return;
+      case SEARCH_INPUT_STOP:
+      case SEARCH_INPUT_PONDERHIT:
+        return;
+      case SEARCH_INPUT_ISREADY:
+        send("readyok\n");
+        break;
+      case SEARCH_INPUT_KEEP:
+        keep(line);
+        break;
     }
-    if (w == "ponderhit" || w == "stop") return;
-    if (w == "isready") send("readyok\n");
   }
 }
 

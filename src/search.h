@@ -55,8 +55,9 @@ bool think(const Position& pos, bool infinite, bool ponder, int side_to_move, in
            int movesToGo, int maxDepth, int maxNodes, int maxTime, Move searchMoves[]);
 
 // Whether the end of standard input during a search counts as "quit" (true,
-// the command loop's rule); the benchmark clears it, so it can run with no
-// input.
+// the command loop's rule) and lines read during a search are kept for the
+// command loop (KeptCommands); the benchmark clears it, so it can run with
+// no input, and drops such lines.
 extern bool EndOfInputIsQuit;
 
 // Nodes visited by all threads of the current (or last) search.

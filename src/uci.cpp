@@ -10,6 +10,7 @@
 
 #include "application.h"
 #include "evaluate.h"
+#include "misc.h"
 #include "movegen.h"
 #include "position.h"
 #include "search.h"
@@ -18,6 +19,8 @@
 const std::string StartPosition = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 Position RootPosition;
+
+CommandQueue KeptCommands;
 
 namespace {
 
@@ -267,10 +270,30 @@ bool handle_command(const std::string& command) {
   return true;
 }
 
+SearchInput search_input(const std::string& line, bool linesKept) {
+  UCIInputParser uip(line);
+  std::string token;
+  uip >> token;
+  if (token == "stop") return SEARCH_INPUT_STOP;
+  if (token == "ponderhit") return SEARCH_INPUT_PONDERHIT;
+  if (token == "quit") return SEARCH_INPUT_QUIT;
+  if (token == "isready" && !linesKept) return SEARCH_INPUT_ISREADY;
+  return SEARCH_INPUT_KEEP;
+}
+
+bool CommandQueue::pop(std::string& line) {
+  if (lines_.empty()) return false;
+  line.swap(lines_.front());
+  lines_.pop_front();
+  return true;
+}
+
+// The lines a search kept come first, then standard input; its end is
+// "quit".
 void uci_main_loop() {
   RootPosition.from_fen(StartPosition);
   std::string command;
   do {
-    if (!std::getline(std::cin, command)) command = "quit";
+    if (!KeptCommands.pop(command) && !StandardInput.read_line(command)) command = "quit";
   } while (handle_command(command));
 }

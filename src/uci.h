@@ -6,6 +6,7 @@
 #ifndef TARNWICK_UCI_H
 #define TARNWICK_UCI_H
 
+#include <deque>
 #include <iosfwd>
 #include <string>
 
@@ -23,6 +24,37 @@ extern const std::string StartPosition;
 
 // Runs until "quit" or the end of standard input.
 void uci_main_loop();
+
+// What a line read while a search runs (or waits for "stop" or "ponderhit")
+// asks for. The search's own commands act at once; every other line is kept
+// for the command loop, which runs it after the "bestmove" as if it had come
+// then. "isready" is answered at once while nothing is kept; after a kept
+// line it is kept too, so its "readyok" still follows all that came before.
+enum SearchInput {
+  SEARCH_INPUT_STOP,
+  SEARCH_INPUT_PONDERHIT,
+  SEARCH_INPUT_QUIT,
+  SEARCH_INPUT_ISREADY,
+  SEARCH_INPUT_KEEP
+};
+SearchInput search_input(const std::string& line, bool linesKept);
+
+// Lines kept during a search, oldest first.
+class CommandQueue {
+ public:
+  void push(const std::string& line) { lines_.push_back(line); }
+  // Takes the oldest line; false when there is none.
+  bool pop(std::string& line);
+  bool empty() const { return lines_.empty(); }
+  size_t size() const { return lines_.size(); }
+  void clear() { lines_.clear(); }
+
+ private:
+  std::deque<std::string> lines_;
+};
+
+// The lines the command loop runs before it reads standard input again.
+extern CommandQueue KeptCommands;
 
 // Handles one command line; false ends the loop.
 bool handle_command(const std::string& command);

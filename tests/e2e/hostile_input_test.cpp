@@ -417,10 +417,61 @@ TEST(HostileInput, GoWithEveryLimitWrong) {
   EXPECT_EQ(e.wait_exit(), 0);
 }
 
+// Thousands of lines kept during one search, a 1 MB line, NULs and carriage
+// returns among them: after the "bestmove" every one runs, in order, and the
+// kept "isready" lines answer where they stand. Then the same with the end of
+// input in place of "stop": they run and the program ends normally.
+TEST(HostileInput, ManyKeptLinesDuringASearch) {
+  std::string script, expected;
+  for (int i = 0; i < 5000; i++) {
+    std::string word = "foo" + std::to_string(i);
+    if (i == 2500) word = repeated("x", OneMb);
+    if (i == 3000) word = bytes("a\0b");
+    script += word + (i % 7 == 0 ? "\r\n" : "\n");
+    expected += "Unknown command: " + word + "\n";
+    if (i % 1000 == 999) {
+      script += "isready\r\n";
+      expected += "readyok\n";
+    }
+  }
+  for (bool endOfInput : {false, true}) {
+    SCOPED_TRACE(endOfInput ? "end of input" : "stop");
+    EngineProcess e;
+    e.send("position startpos");
+    e.send("go infinite");
+    e.send_raw(script);
+    if (endOfInput)
+      e.close_input();
+    else {
+      e.send("isready");
+      e.send("stop");
+    }
+    std::string line, out;
+    while (e.read_line(line, 4 * default_timeout_ms()) && !starts_with(line, "bestmove")) {
+      EXPECT_TRUE(starts_with(line, "info ") || starts_with(line, "Velmora ")) << line.substr(0, 80);
+    }
+    EXPECT_TRUE(legal_bestmove("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", line)) << line;
+    if (!endOfInput) {
+      // The kept lines' replies and the last "isready"'s.
+      for (const std::string& l :
+           e.read_lines(int(split_lines(expected).size()) + 1, 4 * default_timeout_ms()))
+        out += l + "\n";
+      e.send("quit");
+    }
+    EXPECT_EQ(e.wait_exit(4 * default_timeout_ms()), 0);
+    out += e.pending_output();
+    EXPECT_TRUE(out == expected + (endOfInput ? "" : "readyok\n")) << out.substr(0, 200);
+  }
+}
+
 // Every command, and some garbage, arriving while a search runs (infinite,
-// pondering, with search moves, on one and on three threads). Afterwards
-// "stop" still brings a legal move of the searched position and a normal
-// search follows.
+// pondering, with search moves, on one and on three threads), followed by
+// "isready" and "stop". The search acts on its own words ("isready",
+// "ponderhit", "stop", "quit"); any other line is kept and runs after the
+// "bestmove", and the "isready" behind it with it. So "stop" brings a legal
+// move of the searched position, a kept line says nothing before it, and
+// a kept "go" gives a second "bestmove" (a second "stop" ends a kept
+// "go infinite"). A normal search follows.
 TEST(HostileInput, EveryCommandDuringASearch) {
   const std::string during[] = {
       "uci",
@@ -460,6 +511,12 @@ TEST(HostileInput, EveryCommandDuringASearch) {
     EngineProcess e;
     e.send(std::string("setoption name Threads value ") + s.threads);
     for (const std::string& d : during) {
+      std::vector<std::string> w = words_of(d);
+      const std::string first = w.empty() ? "" : w[0];
+      // "isready" is answered at once; after "ponderhit" the search may end
+      // on its own before it reads the "isready" that follows.
+      const bool answered = first == "isready", kept = !answered && first != "stop" && first != "ponderhit";
+      const int bestmoves = first == "go" ? 2 : 1;
       e.send("position fen " + fen);
       e.send(s.go);
       usleep(10 * 1000);
@@ -467,9 +524,32 @@ TEST(HostileInput, EveryCommandDuringASearch) {
       usleep(10 * 1000);
       e.send("isready");
       e.send("stop");
-      // The search reads the line and drops it unless it is one of its
-      // own words ("isready", "ponderhit", "stop", "quit").
-      EXPECT_TRUE(legal_bestmove(fen, read_bestmove_and_ready(e))) << d;
+      if (d == "go infinite") e.send("stop");
+
+      std::vector<std::string> lines, best;
+      int ready = 0, readyBeforeBest = 0;
+      std::string line;
+      while ((int(best.size()) < bestmoves || ready < (first == "isready" ? 2 : 1)) &&
+             e.read_line(line, 2 * default_timeout_ms())) {
+        if (starts_with(line, "Velmora ")) continue;  // the banner
+        lines.push_back(line);
+        if (starts_with(line, "bestmove")) best.push_back(line);
+        if (line == "readyok") ready++, readyBeforeBest += best.empty();
+        if (best.empty() && kept) {
+          EXPECT_TRUE(starts_with(line, "info ")) << d << ": before the bestmove: " << line.substr(0, 80);
+        }
+      }
+      ASSERT_EQ(int(best.size()), bestmoves) << d;
+      EXPECT_TRUE(legal_bestmove(fen, best[0])) << d;
+      if (bestmoves == 2) {
+        EXPECT_TRUE(legal_bestmove(fen, best[1])) << d;
+      }
+      if (first != "ponderhit") {
+        EXPECT_EQ(readyBeforeBest, answered ? ready : 0) << d;
+      }
+      if (!answered && first != "ponderhit") {
+        EXPECT_EQ(lines.back(), "readyok") << d;
+      }
       expect_normal_search(e, d);
     }
     e.send("quit");

@@ -13,7 +13,9 @@
 // - standard input is a pipe the target writes: the lines right after a "go"
 //   line that begin with '>' are written there (without the '>') for the
 //   search to read while it runs, followed by "stop" when the "go" line has
-//   a word that makes the search wait ("infinite", "ponder", "movetime").
+//   a word that makes the search wait ("infinite", "ponder", "movetime");
+// - the lines a search keeps run after it, as the command loop runs them,
+//   and under the same rules (a kept "go" gets only its "stop").
 //
 // Built as tarnwick-fuzz (libFuzzer) with the CMake option TARNWICK_FUZZ, and
 // with replay_main.cpp as tarnwick-fuzz-replay, which runs saved inputs in
@@ -26,12 +28,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "application.h"
+#include "misc.h"
 #include "position.h"
 #include "uci.h"
 #include "ucioption.h"
@@ -47,13 +49,14 @@ const size_t MaxQueuedBytes = 16384;
 
 int InputWriteEnd = -1;
 
-// Throws away what the last search left unread on standard input.
+// Throws away what the last search left unread on standard input, in the
+// pipe and in the engine's input buffer.
 void drain_input() {
   char buf[4096];
   pollfd p = {0, POLLIN, 0};
   while (poll(&p, 1, 0) > 0 && (p.revents & POLLIN))
     if (read(0, buf, sizeof buf) <= 0) break;
-  std::cin.clear();
+  StandardInput.discard();
 }
 
 void queue_input(const std::string& text) {
@@ -97,6 +100,22 @@ void pin_options() {
     set_option_value("Search Log Filename", "/dev/null");
 }
 
+// Runs one command line with the target's rules; searchInput is what a
+// "go" line's search reads. False when the line ends the loop.
+bool run_line(const std::string& line, std::string searchInput) {
+  std::vector<std::string> words = words_of(line);
+  std::string command = line;
+  if (!words.empty() && words[0] == "go") {
+    command = limited_go(words);
+    drain_input();
+    if (waits_for_stop(words)) searchInput += "stop\n";
+    queue_input(searchInput);
+  }
+  bool more = handle_command(command);
+  pin_options();
+  return more;
+}
+
 std::vector<std::string> lines_of(const uint8_t* data, size_t size) {
   std::vector<std::string> lines;
   const char* p = reinterpret_cast<const char*>(data);
@@ -113,11 +132,6 @@ std::vector<std::string> lines_of(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // Unbuffered input as in the program, so nothing waits in a stream buffer
-  // out of sight of the input poll.
-  std::setvbuf(stdin, nullptr, _IONBF, 0);
-  std::cin.rdbuf()->pubsetbuf(nullptr, 0);
-
   int fds[2];
   if (pipe(fds) != 0 || dup2(fds[0], 0) < 0) std::abort();
   close(fds[0]);
@@ -140,26 +154,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   handle_command("ucinewgame");
 
   std::vector<std::string> lines = lines_of(data, size);
-  for (size_t i = 0; i < lines.size(); i++) {
-    std::vector<std::string> words = words_of(lines[i]);
-    std::string command = lines[i];
-
-    if (!words.empty() && words[0] == "go") {
-      command = limited_go(words);
-      drain_input();
-      std::string queued;
+  bool more = true;
+  for (size_t i = 0; more && i < lines.size(); i++) {
+    const std::string& line = lines[i];
+    std::vector<std::string> words = words_of(line);
+    std::string queued;
+    if (!words.empty() && words[0] == "go")
       while (i + 1 < lines.size() && !lines[i + 1].empty() && lines[i + 1][0] == '>') {
         std::string l = lines[++i].substr(1) + "\n";
         if (queued.size() + l.size() <= MaxQueuedBytes) queued += l;
       }
-      if (waits_for_stop(words)) queued += "stop\n";
-      queue_input(queued);
-    }
-
-    bool more = handle_command(command);
-    pin_options();
-    if (!more) break;
+    more = run_line(line, queued);
+    std::string kept;
+    while (more && KeptCommands.pop(kept)) more = run_line(kept, "");
   }
+  KeptCommands.clear();
   drain_input();
   return 0;
 }

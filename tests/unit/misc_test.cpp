@@ -76,6 +76,118 @@ TEST(MiscTest, BioskeySeesPendingInputWithoutConsumingIt) {
   EXPECT_EQ(Bioskey(), 0);
 }
 
+// A pipe whose read end an InputReader reads.
+struct ReaderPipe {
+  ReaderPipe() { EXPECT_EQ(pipe(fds), 0); }
+  ~ReaderPipe() {
+    close(fds[0]);
+    if (fds[1] >= 0) close(fds[1]);
+  }
+  void write_text(const std::string& s) { EXPECT_EQ(write(fds[1], s.data(), s.size()), ssize_t(s.size())); }
+  void close_write_end() {
+    close(fds[1]);
+    fds[1] = -1;
+  }
+  int fds[2] = {-1, -1};
+};
+
+TEST(InputReaderTest, LinesKeepEveryByteButTheNewline) {
+  ReaderPipe p;
+  InputReader in(p.fds[0]);
+  const std::string text = std::string("isready\r\n\n a\0b \xff\n", 17) + "last";
+  p.write_text(text);
+  p.close_write_end();
+  std::vector<std::string> lines;
+  for (std::string l; in.read_line(l);) lines.push_back(l);
+  EXPECT_EQ(lines, (std::vector<std::string>{"isready\r", "", std::string(" a\0b \xff", 6), "last"}));
+  // The end is final.
+  std::string l = "untouched";
+  EXPECT_FALSE(in.read_line(l));
+  EXPECT_TRUE(in.at_end());
+  EXPECT_TRUE(in.pending());
+}
+
+// Lines that arrive in pieces, one longer than several blocks: a line is
+// handed out only once its newline is there, and never waiting when asked
+// without waiting.
+TEST(InputReaderTest, LinesInPiecesAndAcrossBlocks) {
+  ReaderPipe p;
+  InputReader in(p.fds[0]);
+  std::string line;
+  EXPECT_FALSE(in.pending());
+  in.read_available();  // nothing there: returns at once
+  EXPECT_FALSE(in.buffered_line(line));
+
+  const std::string longLine(3 * InputReader::BlockSize + 7, 'x');
+  std::thread writer([&] { p.write_text("go depth 3\n" + longLine + "\nstop"); });
+  EXPECT_TRUE(in.read_line(line));
+  EXPECT_EQ(line, "go depth 3");
+  EXPECT_TRUE(in.read_line(line));
+  EXPECT_EQ(line, longLine);
+  writer.join();
+  // "stop" has no newline yet: not a line, however often the input is read.
+  for (int i = 0; i < 3; i++) in.read_available();
+  EXPECT_FALSE(in.buffered_line(line));
+  EXPECT_FALSE(in.pending());
+  p.write_text("\n");
+  EXPECT_TRUE(in.pending());
+  in.read_available();
+  EXPECT_TRUE(in.buffered_line(line));
+  EXPECT_EQ(line, "stop");
+  EXPECT_FALSE(in.at_end());
+}
+
+// Several lines come in one read: the ones left in the buffer count as
+// pending though the descriptor has nothing more.
+TEST(InputReaderTest, BufferedLinesArePending) {
+  ReaderPipe p;
+  InputReader in(p.fds[0]);
+  p.write_text("ucinewgame\nisready\n");
+  in.read_available();
+  std::string line;
+  ASSERT_TRUE(in.buffered_line(line));
+  EXPECT_EQ(line, "ucinewgame");
+  EXPECT_TRUE(in.pending());
+  ASSERT_TRUE(in.buffered_line(line));
+  EXPECT_EQ(line, "isready");
+  EXPECT_FALSE(in.pending());
+  in.discard();
+}
+
+// A descriptor set not to block is waited for like any other; a read error
+// counts as the end of input.
+TEST(InputReaderTest, NonBlockingDescriptorAndReadErrors) {
+  ReaderPipe p;
+  fcntl(p.fds[0], F_SETFL, O_NONBLOCK);
+  InputReader in(p.fds[0]);
+  std::thread writer([&] {
+    usleep(50 * 1000);
+    p.write_text("quit\n");
+  });
+  std::string line;
+  EXPECT_TRUE(in.read_line(line));
+  EXPECT_EQ(line, "quit");
+  writer.join();
+
+  InputReader closed(-1);
+  EXPECT_TRUE(closed.pending());
+  EXPECT_FALSE(closed.read_line(line));
+  EXPECT_TRUE(closed.at_end());
+}
+
+TEST(MiscTest, BioskeySeesLinesInTheInputBuffer) {
+  StdinPipe in;
+  in.write_text("stop\nponderhit\n");
+  StandardInput.read_available();  // both lines, in one read
+  std::string line;
+  ASSERT_TRUE(StandardInput.buffered_line(line));
+  EXPECT_EQ(line, "stop");
+  EXPECT_EQ(Bioskey(), 1);
+  ASSERT_TRUE(StandardInput.buffered_line(line));
+  EXPECT_EQ(Bioskey(), 0);
+  StandardInput.discard();
+}
+
 // The counters are process-wide and never reset, so each report is checked in
 // a fresh process.
 class DebugCounterTest : public ::testing::Test {

@@ -167,3 +167,57 @@ TEST_F(UciTest, NewGamePressesClearHashAndResetsThePosition) {
 }
 
 }  // namespace
+
+namespace {
+
+// The lines read during a search: the search's own words act, blanks and a
+// carriage return around them as the command loop reads them; everything
+// else is kept, "isready" too once something is kept.
+TEST(SearchInputTest, WhatALineAsksOfASearch) {
+  struct Case {
+    const char* line;
+    bool linesKept;
+    SearchInput expected;
+  } cases[] = {
+      {"stop", false, SEARCH_INPUT_STOP},
+      {"  stop extra words\r", true, SEARCH_INPUT_STOP},
+      {"ponderhit", true, SEARCH_INPUT_PONDERHIT},
+      {"quit", true, SEARCH_INPUT_QUIT},
+      {"\tquit\r", false, SEARCH_INPUT_QUIT},
+      {"isready", false, SEARCH_INPUT_ISREADY},
+      {"isready\r", false, SEARCH_INPUT_ISREADY},
+      {"isready", true, SEARCH_INPUT_KEEP},
+      {"Stop", false, SEARCH_INPUT_KEEP},
+      {"stopp", false, SEARCH_INPUT_KEEP},
+      {"position startpos moves e2e4", false, SEARCH_INPUT_KEEP},
+      {"go depth 3", false, SEARCH_INPUT_KEEP},
+      {"setoption name MultiPV value 3", false, SEARCH_INPUT_KEEP},
+      {"ucinewgame", false, SEARCH_INPUT_KEEP},
+      {"uci", false, SEARCH_INPUT_KEEP},
+      {"", false, SEARCH_INPUT_KEEP},
+      {"   ", false, SEARCH_INPUT_KEEP},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(search_input(c.line, c.linesKept), c.expected) << '"' << c.line << '"';
+  EXPECT_EQ(search_input(std::string("stop\0", 5), false), SEARCH_INPUT_KEEP);  // NUL is no blank
+}
+
+TEST(SearchInputTest, KeptLinesComeOutInOrder) {
+  CommandQueue q;
+  std::string line = "untouched";
+  EXPECT_FALSE(q.pop(line));
+  EXPECT_EQ(line, "untouched");
+  const std::vector<std::string> lines = {"position startpos", "", std::string("d\0x", 3), "isready"};
+  for (const std::string& l : lines) q.push(l);
+  EXPECT_EQ(q.size(), lines.size());
+  for (const std::string& l : lines) {
+    ASSERT_TRUE(q.pop(line));
+    EXPECT_EQ(line, l);
+  }
+  EXPECT_TRUE(q.empty());
+  q.push("go depth 1");
+  q.clear();
+  EXPECT_FALSE(q.pop(line));
+}
+
+}  // namespace
