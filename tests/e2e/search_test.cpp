@@ -772,11 +772,21 @@ std::vector<FixedDepthResult> fixed_depth_results(const std::vector<std::string>
 // to 30, median 5 to 8 cp, 90th percentile 53 to 85 cp. A helper whose
 // results are wrong (a stale bound from a stopped search, a table entry of
 // another position) shows as a score far off.
+// Under a sanitizer, which slows the engine ten times and more, the first 30
+// positions at depth 7 (measured there: the same move in 25 to 27 of 30,
+// median 0 to 4 cp, 90th percentile 20 cp; three threads against three: 27
+// to 29, 0 cp and 8 to 16 cp).
 TEST(ThreadedSearch, FixedDepthAgreesWithOneThread) {
   std::vector<std::string> fens = fens_of("middlegames.fen");
   ASSERT_GE(fens.size(), 30u);
-  std::vector<FixedDepthResult> one = fixed_depth_results(fens, 1, 8);
-  std::vector<FixedDepthResult> three = fixed_depth_results(fens, 3, 8);
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+  const int depth = 7;
+  fens.resize(30);
+#else
+  const int depth = 8;
+#endif
+  std::vector<FixedDepthResult> one = fixed_depth_results(fens, 1, depth);
+  std::vector<FixedDepthResult> three = fixed_depth_results(fens, 3, depth);
   ASSERT_EQ(one.size(), fens.size());
   ASSERT_EQ(three.size(), fens.size());
   size_t sameMove = 0;
