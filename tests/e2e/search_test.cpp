@@ -773,9 +773,9 @@ std::vector<FixedDepthResult> fixed_depth_results(const std::vector<std::string>
 // results are wrong (a stale bound from a stopped search, a table entry of
 // another position) shows as a score far off.
 // Under a sanitizer, which slows the engine ten times and more, the first 30
-// positions at depth 7 (measured there: the same move in 25 to 27 of 30,
-// median 0 to 4 cp, 90th percentile 20 cp; three threads against three: 27
-// to 29, 0 cp and 8 to 16 cp).
+// positions at depth 7 (measured in the plain build: the same move in 25 to
+// 27 of 30, median 0 to 4 cp, 90th percentile 20 cp; three threads against
+// three: 27 to 29, 0 cp and 8 to 16 cp).
 TEST(ThreadedSearch, FixedDepthAgreesWithOneThread) {
   std::vector<std::string> fens = fens_of("middlegames.fen");
   ASSERT_GE(fens.size(), 30u);
