@@ -1182,7 +1182,6 @@ void read_search_options() {
   UseLogFile = get_option_value_bool("Use Search Log");
   MinimumSplitDepth = get_option_value_int_in_range("Minimum Split Depth") * OnePly;
   MaxThreadsPerSplitPoint = get_option_value_int_in_range("Maximum Number of Threads per Split Point");
-
 }
 
 bool search_is_aborted() { return AbortSearch; }

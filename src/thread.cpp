@@ -179,9 +179,9 @@ void sp_search_pv(SplitPoint* sp, int threadID) {
   while (sp->alpha.load(std::memory_order_relaxed) < sp->beta.load(std::memory_order_relaxed) &&
          sp_should_go_on(threadID) && (move = sp_next_move(sp, &moveCount)) != MOVE_NONE) {
     ss[f.ply].currentMove = move;
-    Value value = search_pv_move(pos, ss, f, move, moveCount, false,
-                                 Value(sp->alpha.load(std::memory_order_relaxed)),
-                                 Value(sp->beta.load(std::memory_order_relaxed)), threadID);
+    Value value =
+        search_pv_move(pos, ss, f, move, moveCount, false, Value(sp->alpha.load(std::memory_order_relaxed)),
+                       Value(sp->beta.load(std::memory_order_relaxed)), threadID);
     if (thread_should_stop(threadID)) break;
     sp_update(sp, ss, move, value, threadID);
   }

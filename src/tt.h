@@ -141,7 +141,6 @@ class TranspositionTable {
   TTEntry* first_entry(Key posKey) { return entries[uint32_t(posKey) & (size - 1)].data; }
 
  private:
-
   char pad_before[60] = {};
   std::atomic<uint32_t> writes{0};
   char pad_after[64] = {};

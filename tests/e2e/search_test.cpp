@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -745,7 +745,8 @@ struct FixedDepthResult {
   bool mate;
   int cp;
 };
-std::vector<FixedDepthResult> fixed_depth_results(const std::vector<std::string>& fens, int threads, int depth) {
+std::vector<FixedDepthResult> fixed_depth_results(const std::vector<std::string>& fens, int threads,
+                                                  int depth) {
   EngineProcess e;
   e.send("setoption name Threads value " + std::to_string(threads));
   std::vector<FixedDepthResult> results;

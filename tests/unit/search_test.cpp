@@ -164,8 +164,15 @@ TEST_F(SearchNodeTest, SplitPointMovesUnderAMateThreatAreNotPruned) {
     MovePicker mp(p, MOVE_NONE, depth, history, &ss[1]);
     sp->pos.copy(p);
     sp->parentSstack = ss;
-    sp->frame = NodeFrame{1, depth, false, mateThreat, true, -VALUE_KNOWN_WIN, -VALUE_KNOWN_WIN,
-                          mp.discovered_check_candidates()};
+    // A non-PV node two plies from the horizon whose futility value is far
+    // below beta.
+    sp->frame.ply = 1;
+    sp->frame.depth = depth;
+    sp->frame.isCheck = false;
+    sp->frame.mateThreat = mateThreat;
+    sp->frame.useFutilityPruning = true;
+    sp->frame.futilityValue = sp->frame.approximateEval = -VALUE_KNOWN_WIN;
+    sp->frame.dcCandidates = mp.discovered_check_candidates();
     sp->alpha = -1;
     sp->beta = 0;
     sp->bestValue = -VALUE_INFINITE;
