@@ -54,6 +54,7 @@ Application::Application() {
   Position::init_zobrist();  // first draws of the freshly seeded generator
   Position::init_piece_square_tables();
   init_eval(1);  // material and pawn tables of thread 0 (they build the endgame registry)
+  read_weights(WHITE);  // the weights of the options' defaults until a search or "eval" reads them again
   init_bitbases();
   init_threads();  // idle search threads
 

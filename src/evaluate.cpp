@@ -130,9 +130,9 @@ const Value KingDangerMaterialLimit = Value(3790);
 // units, at most 25 (from a product of 50 on).
 const int MaxAttackerProduct = 49;
 const int MaxAttackerUnits = 25;
-// The danger formula: (DangerBase - DangerSlope * score) * table entry.
-const int DangerBase = 1104;
-const int DangerSlope = 5;
+// The danger is the table entry times the king's weight: a weight of 256
+// (100 %) gives the entry itself in the middle game and a third of it in
+// the endgame, so "King Safety Max Value" bounds it.
 const int MidgameDangerDivisor = 256;
 const int EndgameDangerDivisor = 768;
 
@@ -392,14 +392,10 @@ void evaluate_king_danger(const Position& pos, EvalInfo& ei, int shelter) {
   if (ei.mateThreat[A] != MOVE_NONE) units += MateThreatBonus;
 
   units = units < 0 ? 0 : units >= SafetyTableSize ? SafetyTableSize - 1 : units;
-  const int64_t S = SafetyTable[units];
+  const int S = SafetyTable[units];
 
-  // A side far ahead gets a smaller (even negative) danger for its own king.
-  const int64_t m = Sign[K] * int64_t(ei.mgValue), e = Sign[K] * int64_t(ei.egValue);
-  ei.mgKingDanger[K] =
-      Value(int(WeightKingSafety[K] * ((DangerBase - DangerSlope * m) * S / 256) / MidgameDangerDivisor));
-  ei.egKingDanger[K] =
-      Value(int(WeightKingSafety[K] * ((DangerBase - DangerSlope * e) * S / 256) / EndgameDangerDivisor));
+  ei.mgKingDanger[K] = Value(WeightKingSafety[K] * S / MidgameDangerDivisor);
+  ei.egKingDanger[K] = Value(WeightKingSafety[K] * S / EndgameDangerDivisor);
 
   if (pos.side_to_move() == K) ei.futilityMargin += ei.mgKingDanger[K];
 }
@@ -640,7 +636,7 @@ Value evaluate(const Position& pos, EvalInfo& ei, int threadID) {
   ei.mgValue += WeightMobilityMidgame * ei.mgMobility / 256;
   ei.egValue += WeightMobilityEndgame * ei.egMobility / 256;
 
-  // King safety: both shelters first, so both dangers read the same score.
+  // King safety: both shelters, then both dangers.
   int whiteShelter = evaluate_shelter<WHITE>(pos, ei);
   int blackShelter = evaluate_shelter<BLACK>(pos, ei);
   evaluate_king_danger<WHITE>(pos, ei, whiteShelter);

@@ -6,9 +6,10 @@
 // Global state: one material table and one pawn table per search thread
 // (created by init_eval, thread i uses slot i only), and the weights, check
 // bonuses and king-danger table that read_weights sets from the options.
-// The weights are written on the main thread between searches only and read
-// by every search thread during a search; until the first read_weights they
-// are all zero.
+// The weights are written on the main thread between searches only (at
+// start-up, by "eval" and at the start of every search) and read by every
+// search thread during a search; until the first read_weights they are all
+// zero.
 #ifndef TARNWICK_EVALUATE_H
 #define TARNWICK_EVALUATE_H
 

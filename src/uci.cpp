@@ -123,8 +123,10 @@ bool cmd_flip(UCIInputParser&) {
 }
 
 // The incremental values and the full evaluation of the root position, as
-// search thread 0 would see it.
+// search thread 0 would see it: the weights are read from the current
+// options first, with the root's side to move, as a search reads them.
 bool cmd_eval(UCIInputParser&) {
+  read_weights(RootPosition.side_to_move());
   EvalInfo ei;
   Value v = evaluate(RootPosition, ei, 0);
   std::ostringstream s;

@@ -25,6 +25,9 @@ const int GrainSizeForTest = 8;
 
 const char* StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
+// Two queens, two knights, a rook and a bishop around the black king.
+const char* CrushingAttackFen = "R2r4/1NNq1R2/4p3/6kp/8/8/2Q1BQ2/1B2K3 w - - 0 1";
+
 const char* const WeightOptions[] = {"Mobility (Middle Game)",
                                      "Mobility (Endgame)",
                                      "Pawn Structure (Middle Game)",
@@ -230,7 +233,8 @@ TEST_F(EvaluateTest, Space) {
 
 // Attack units beyond the table read its last entry: with the linear curve
 // of slope 1 the entry is the unit count itself, and a crushing attack with
-// every check bonus at its maximum reads 149.
+// every check bonus at its maximum reads 149: the danger is that entry in
+// the middle game and a third of it in the endgame.
 TEST_F(EvaluateTest, AttackUnitsBeyondTheTableReadTheLastEntry) {
   reset_options();
   set_option_value("King Safety Curve", "Linear");
@@ -243,20 +247,64 @@ TEST_F(EvaluateTest, AttackUnitsBeyondTheTableReadTheLastEntry) {
   read_weights(WHITE);
   ASSERT_EQ(eval_weights().safetyTable[149], 149);
   // Two queens, two knights, a rook and a bishop around the black king.
-  Position pos = from_fen("R2r4/1NNq1R2/4p3/6kp/8/8/2Q1BQ2/1B2K3 w - - 0 1");
+  Position pos = from_fen(CrushingAttackFen);
   EvalInfo ei;
   evaluate(pos, ei, 0);
-  ASSERT_NE(ei.mgKingDanger[BLACK], 0);
-  // The middle-game score the danger was read from, from Black's side.
-  int m = -(ei.mgValue - ei.mgKingDanger[BLACK] + ei.mgKingDanger[WHITE]);
-  EXPECT_EQ(ei.mgKingDanger[BLACK], (1104 - 5 * m) * 149 / 256);
+  EXPECT_EQ(ei.mgKingDanger[BLACK], 149);
+  EXPECT_EQ(ei.egKingDanger[BLACK], 149 * 256 / 768);
   // Even with smaller check bonuses the count stays beyond the table.
   set_option_value("Queen Check Bonus", "2");
   set_option_value("Rook Check Bonus", "1");
   read_weights(WHITE);
   evaluate(pos, ei, 0);
-  m = -(ei.mgValue - ei.mgKingDanger[BLACK] + ei.mgKingDanger[WHITE]);
-  EXPECT_EQ(ei.mgKingDanger[BLACK], (1104 - 5 * m) * 149 / 256);
+  EXPECT_EQ(ei.mgKingDanger[BLACK], 149);
+  EXPECT_EQ(ei.egKingDanger[BLACK], 49);
+}
+
+// With the default table the crushing attack reads the cap, 750 % of a
+// pawn's 256 = 1920, weighted by the king's own weight ("Aggressiveness" for
+// the opponent of the side to move, "Cowardice" for the side to move) and
+// whatever the score: a side far behind gets no more danger than the cap
+// (the attack stays the same, the material is far from even).
+TEST_F(EvaluateTest, KingDangerIsTheWeightedTableEntry) {
+  reset_options();
+  read_weights(WHITE);
+  struct Case {
+    const char* cowardice;
+    const char* aggressiveness;
+    Color us;
+    int black, white;  // the weights of the two kings
+  } cases[] = {{"100", "100", WHITE, 256, 256},
+               {"100", "150", WHITE, 384, 256},
+               {"50", "200", BLACK, 128, 512},
+               {"0", "200", WHITE, 512, 0}};
+  // The same attack, with White a rook and two pawns up and with Black a
+  // queen and a rook up (on squares that touch neither king's zone).
+  const char* fens[] = {CrushingAttackFen, "R2r4/1NNq1R2/4p3/6kp/8/P7/PRQ1BQ2/1B2K3 w - - 0 1",
+                        "R2r4/1NNq1R2/4p3/6kp/8/8/q1Q1BQ2/rB2K3 w - - 0 1"};
+  for (const Case& c : cases) {
+    set_option_value("Cowardice", c.cowardice);
+    set_option_value("Aggressiveness", c.aggressiveness);
+    read_weights(c.us);
+    for (const char* fen : fens) {
+      EvalInfo ei;
+      evaluate(from_fen(fen), ei, 0);
+      EXPECT_EQ(ei.mgKingDanger[BLACK], c.black * 1920 / 256) << fen << " weight " << c.black;
+      EXPECT_EQ(ei.egKingDanger[BLACK], c.black * 1920 / 768) << fen << " weight " << c.black;
+      // The white king, under the d-file rook and queen, reads entry 250.
+      EXPECT_EQ(ei.mgKingDanger[WHITE], c.white * 250 / 256) << fen << " weight " << c.white;
+      EXPECT_EQ(ei.egKingDanger[WHITE], c.white * 250 / 768) << fen << " weight " << c.white;
+    }
+  }
+  // The cap follows "King Safety Max Value": 100 -> 256.
+  set_option_value("Cowardice", "100");
+  set_option_value("Aggressiveness", "100");
+  set_option_value("King Safety Max Value", "100");
+  read_weights(WHITE);
+  EvalInfo ei;
+  evaluate(from_fen(CrushingAttackFen), ei, 0);
+  EXPECT_EQ(ei.mgKingDanger[BLACK], 256);
+  EXPECT_EQ(ei.egKingDanger[BLACK], 85);
 }
 
 // ---------------------------------------------------------------------------
@@ -515,7 +563,10 @@ TEST_F(EvaluateTest, ThreadTables) {
 
 // ---------------------------------------------------------------------------
 // Colour symmetry: a position and its colour-flipped twin evaluate alike,
-// but for the rounding of White's score to the grain before the sign.
+// but for the rounding of White's score to the grain before the sign. The
+// weights are read for each side to move, as "eval" and a search read them,
+// so that with "Cowardice" and "Aggressiveness" apart the twins still see
+// the same weights on the same kings.
 
 void expect_symmetric(const std::vector<std::string>& fens) {
   int dangers = 0;
@@ -523,15 +574,23 @@ void expect_symmetric(const std::vector<std::string>& fens) {
     Position pos = from_fen(fen), flipped;
     flipped.flipped_copy(pos);
     EvalInfo ei, fi;
-    int v = evaluate(pos, ei, 0), f = evaluate(flipped, fi, 0);
+    read_weights(pos.side_to_move());
+    int v = evaluate(pos, ei, 0);
+    read_weights(flipped.side_to_move());
+    int f = evaluate(flipped, fi, 0);
     int d = std::abs(v - f);
     EXPECT_TRUE(d == 0 || d == GrainSizeForTest) << fen << ": " << v << " against " << f << " flipped";
-    // Before the rounding the scores are exact mirrors.
+    // Before the rounding the scores are exact mirrors, and so is each
+    // king's danger.
     if (ei.pi) {
       EXPECT_EQ(ei.mgValue, -fi.mgValue) << fen;
       EXPECT_EQ(ei.egValue, -fi.egValue) << fen;
     } else
       EXPECT_EQ(v, f) << fen;
+    for (Color c = WHITE; c <= BLACK; c++) {
+      EXPECT_EQ(ei.mgKingDanger[c], fi.mgKingDanger[opposite_color(c)]) << fen;
+      EXPECT_EQ(ei.egKingDanger[c], fi.egKingDanger[opposite_color(c)]) << fen;
+    }
     EXPECT_EQ(ei.futilityMargin, fi.futilityMargin) << fen;
     if (ei.mgKingDanger[WHITE] || ei.mgKingDanger[BLACK]) dangers++;
     if (testing::Test::HasFailure()) return;
@@ -541,16 +600,20 @@ void expect_symmetric(const std::vector<std::string>& fens) {
 }
 
 TEST_F(EvaluateTest, ColourSymmetryStandard) {
-  reset_options();
-  read_weights(WHITE);
   std::vector<std::string> fens = playout_fens(StartFen, 20261221, 40, 120);
   ASSERT_GT(fens.size(), 3000u);
-  expect_symmetric(fens);
+  const char* const weights[][2] = {{"100", "100"}, {"170", "60"}};  // "Cowardice", "Aggressiveness"
+  for (const auto& w : weights) {
+    reset_options();
+    set_option_value("Cowardice", w[0]);
+    set_option_value("Aggressiveness", w[1]);
+    SCOPED_TRACE(std::string("Cowardice ") + w[0] + ", Aggressiveness " + w[1]);
+    expect_symmetric(fens);
+  }
 }
 
 TEST_F(EvaluateTest, ColourSymmetryChess960) {
   reset_options();
-  read_weights(WHITE);
   Chess960 = true;
   std::vector<std::string> fens = playout_fens(chess960_starts(960, 20), 96020, 40, 120);
   ASSERT_GT(fens.size(), 3000u);
