@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <mutex>
 
 #include "search.h"
 
@@ -239,13 +240,13 @@ Move MovePicker::get_next_move() {
 }
 
 Move MovePicker::get_next_move(Lock& lock) {
-  lock.lock();
-  if (finished) {
-    lock.unlock();
-    return MOVE_NONE;
-  }
+  std::lock_guard<Lock> guard(lock);
+  return get_next_move_locked();
+}
+
+Move MovePicker::get_next_move_locked() {
+  if (finished) return MOVE_NONE;
   Move m = get_next_move();
   if (m == MOVE_NONE) finished = true;
-  lock.unlock();
   return m;
 }

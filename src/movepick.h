@@ -56,6 +56,8 @@ class MovePicker {
   // The same under lock, for the threads of a split point: each move goes to
   // one caller only, and after the first MOVE_NONE every call returns it.
   Move get_next_move(Lock& lock);
+  // The same for a caller that already holds the split point's lock.
+  Move get_next_move_locked();
 
   // While handing out evasions: how many there are.
   int number_of_evasions() const { return phase == PH_EVASIONS ? int(lastMove - moves) : 0; }

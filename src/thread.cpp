@@ -76,13 +76,13 @@ void leave_split_point(SplitPoint* sp, int threadID) {
 
 bool sp_should_go_on(int threadID) { return !search_is_aborted() && !thread_should_stop(threadID); }
 
-// Takes the next move of the split point and counts it as the serial loop
-// does (every move handed out is in the node's list of searched moves, for
-// the history); 0 as the count when no move is left.
+// Takes the next move of the split point and counts it, in the order the
+// moves are handed out, as the serial loop does (every move handed out is in
+// the node's list of searched moves, for the history).
 Move sp_next_move(SplitPoint* sp, int* moveCount) {
-  Move move = sp->mp->get_next_move(sp->lock);
-  if (move == MOVE_NONE) return MOVE_NONE;
   std::lock_guard<Lock> guard(sp->lock);
+  Move move = sp->mp->get_next_move_locked();
+  if (move == MOVE_NONE) return MOVE_NONE;
   int n = sp->moves.load(std::memory_order_relaxed);
   sp->movesSearched[n] = move;
   sp->moves.store(n + 1, std::memory_order_relaxed);
