@@ -1,7 +1,5 @@
 #include "search.h"
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -11,7 +9,6 @@
 #include <mutex>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "bitboard.h"
 #include "book.h"
@@ -486,8 +483,6 @@ void init_node(SearchStack ss[], int ply, int threadID) {
   if (Threads[threadID].printCurrentLine.load(std::memory_order_relaxed))
     print_current_line(ss, ply, threadID);
 }
-
-Value search_pv(Position& pos, SearchStack ss[], Value alpha, Value beta, Depth depth, int ply, int threadID);
 
 Value search_pv(Position& pos, SearchStack ss[], Value alpha, Value beta, Depth depth, int ply,
                 int threadID) {
