@@ -36,9 +36,6 @@ const Value EasyMoveMargin = Value(512);
 // less than NoProblemMargin ends it.
 const Value ProblemMargin = Value(40);
 const Value NoProblemMargin = Value(20);
-// A first root move scoring this much below the last iteration is searched
-// again one ply deeper.
-const Value RootResearchMargin = Value(48);
 // Scores at least this far out are mates.
 const Value MateThreshold = Value(29900);
 
@@ -77,6 +74,22 @@ const int PollNodesMax = 1000;
 const int TimeSafetyMargin = 100;
 // Without moves to go, the part of the clock the absolute limit leaves alone.
 const int ClockReserve = 300;
+// Without moves to go the normal budget is the clock over this many moves,
+// plus the increment.
+const int SuddenDeathMoves = 30;
+// Without moves to go no move takes more than this per-mille of the clock
+// (unless the increment pays for it).
+const int SuddenDeathMaxPerMille = 90;
+// With moves to go the normal budget is the clock shared among the moves to
+// go and this many more, so that something is left at the control.
+const int MovesToGoReserveMoves = 2;
+// With moves to go the absolute limit is this many normal budgets, and at
+// most half the clock.
+const int MovesToGoMaxBudgets = 3;
+// How far past the normal budget the search may run: for the root moves
+// after the first, and for any move while the root is unstable.
+const int LaterMovesStretch = 2;
+const int UnstableStretch = 3;
 
 const int MaxRootMoves = 500;
 
@@ -174,6 +187,10 @@ int NodesSincePoll, NodesBetweenPolls;
 History H;
 Move EasyMove;
 int lastInfoTime = 0;
+
+// How far the root search went beyond its iteration's depth (one ply less
+// than the iteration number) at a root move, the most over the search.
+Depth RootDepthExcess;
 
 IterationInfoType IterationInfo[PLY_MAX_PLUS_2];
 int BestMoveChangesByIteration[PLY_MAX_PLUS_2];
@@ -344,13 +361,19 @@ void print_current_line(SearchStack ss[], int ply, int threadID) {
     Threads[threadID + 1].printCurrentLine.store(true, std::memory_order_relaxed);
 }
 
+// Whether the search at time t has used up its budget: the absolute limit
+// always; the normal budget (with its extra time) while the first root move
+// runs; a stretch of it for the later moves, and a longer one while the root
+// is unstable (the last iteration failed low, the first move's score dropped,
+// a move is being re-searched as the new best).
 bool over_time(int t) {
-  bool anyFailHighPly1 = false;
-  for (int i = 0; i < ActiveThreads; i++)
-    anyFailHighPly1 |= Threads[i].failHighPly1.load(std::memory_order_relaxed);
-  return t > AbsoluteMaxSearchTime ||
-         (RootMoveNumber == 1 && t > MaxSearchTime + ExtraSearchTime && !FailLow) ||
-         (!FailHigh && !FailLow && !anyFailHighPly1 && !Problem && t > 6 * (MaxSearchTime + ExtraSearchTime));
+  if (t > AbsoluteMaxSearchTime) return true;
+  bool unstable = FailHigh || FailLow || Problem;
+  for (int i = 0; i < ActiveThreads && !unstable; i++)
+    unstable = Threads[i].failHighPly1.load(std::memory_order_relaxed);
+  int64_t budget = int64_t(MaxSearchTime) + ExtraSearchTime;
+  int64_t limit = unstable ? budget * UnstableStretch : RootMoveNumber == 1 ? budget : budget * LaterMovesStretch;
+  return t > limit;
 }
 
 void ponderhit() {
@@ -804,6 +827,9 @@ std::string pv_text(const Move pv[]) {
   return s;
 }
 
+// Notes the depth of a search of a root move's subtree.
+void note_root_depth(Depth d) { RootDepthExcess = std::max(RootDepthExcess, d - (Iteration - 1) * OnePly); }
+
 Value root_search(Position& pos, SearchStack ss[], RootMoveList& rml, Value alpha, Value beta) {
   Value oldAlpha = alpha;
   Bitboard dcCandidates = pos.discovered_check_candidates(pos.side_to_move());
@@ -840,19 +866,15 @@ Value root_search(Position& pos, SearchStack ss[], RootMoveList& rml, Value alph
     TT.prefetch(pos.get_key());
     Value value;
     if (i < MultiPV) {
-      Depth extraDepth = DEPTH_ZERO;
-      if (MultiPV == 1) {
-        if (BestMoveChangesByIteration[Iteration - 1] > 0)
-          extraDepth = 2 * OnePly;
-        else if (BestMoveChangesByIteration[Iteration - 2] > 0)
-          extraDepth = OnePly;
-      } else {
+      // Every root move is searched at the iteration's depth, so "info
+      // depth" describes the search that chose the move. An unstable root
+      // (a best-move change, a score drop) buys time, not depth.
+      if (MultiPV > 1) {
         alpha = -VALUE_INFINITE;
         beta = VALUE_INFINITE;
       }
-      value = -search_pv(pos, ss, -beta, -alpha, newDepth + extraDepth, 1, 0);
-      if (value <= IterationInfo[Iteration - 1].value - RootResearchMargin)
-        value = -search_pv(pos, ss, -beta, -alpha, newDepth + extraDepth + OnePly, 1, 0);
+      note_root_depth(newDepth);
+      value = -search_pv(pos, ss, -beta, -alpha, newDepth, 1, 0);
       if (Iteration > 1 && value <= IterationInfo[Iteration - 1].value - ProblemMargin) {
         Problem = true;
         StopOnPonderhit = false;
@@ -869,9 +891,15 @@ Value root_search(Position& pos, SearchStack ss[], RootMoveList& rml, Value alph
       }
       if (value > alpha) {
         ss[0].reduction = DEPTH_ZERO;
+        note_root_depth(newDepth);
         value = -search(pos, ss, -alpha, newDepth, 1, true, 0);
-        if (value > alpha) value = -search_pv(pos, ss, -beta, -alpha, newDepth, 1, 0);
-        if (value > alpha) FailHigh = true;
+        if (value > alpha) {
+          // A probable new best move: its re-search may run past the
+          // normal budget, up to the absolute limit.
+          FailHigh = true;
+          value = -search_pv(pos, ss, -beta, -alpha, newDepth, 1, 0);
+          FailHigh = value > alpha;
+        }
       }
     }
     pos.undo_move(move);
@@ -1121,32 +1149,24 @@ TimeBudget allocate_time(int myTime, int myIncrement, int movesToGo, bool ponder
   int64_t t = std::max(myTime, 0), inc = std::max(myIncrement, 0), mtg = std::max(movesToGo, 0);
   int64_t maxT, absT;
   if (mtg == 0) {
-    if (inc > 0) {
-      maxT = t / 30 + inc;
-      absT = std::max(inc - 100, t / 4);
-    } else {
-      maxT = t / 30;
-      absT = t / 8;
-    }
-  } else if (mtg == 1) {
-    maxT = t / 2;
-    absT = t > 3000 ? t - 500 : t * 3 / 4;
-  } else {
-    maxT = t / std::min<int64_t>(mtg, 20);
-    absT = std::min(4 * t / mtg, t / 3);
-  }
-  if (ponder) maxT = std::min(maxT + maxT / 4, absT);
-
-  // With no moves to go, a search that runs to its absolute limit on every
-  // move (the first iterations can take that long) would spend a quarter of
-  // the clock each time and leave only about four increments on it: one
-  // late reply of the machine then loses on time. Above a reserve the limit
-  // is about a quarter of the clock as before; at the reserve it is half the
-  // increment, so the clock climbs back to the reserve plus two increments.
-  if (mtg == 0) {
+    // A fixed share of the clock a move at most, so that a run of hard
+    // moves (fail lows run to this limit) leaves most of the clock; below
+    // the point where the increment pays for that share, the increment.
+    maxT = t / SuddenDeathMoves + inc;
+    absT = std::max(t * SuddenDeathMaxPerMille / 1000, std::min(inc, t / 2));
+    // Near the reserve the limit is half the increment, so the clock climbs
+    // back to the reserve plus two increments instead of shrinking to a few
+    // increments, where one late reply of the machine loses on time.
     absT = std::min(absT, std::max<int64_t>(0, t - ClockReserve) / 4 + inc / 2);
-    maxT = std::min(maxT, absT);
+  } else {
+    // An even share of the clock, with a few moves in reserve: spent as
+    // given, every move to the control gets the same time and the reserve
+    // is left at the control.
+    maxT = t / (mtg + MovesToGoReserveMoves) + inc;
+    absT = std::min(maxT * MovesToGoMaxBudgets, t / 2 + inc);
   }
+  if (ponder) maxT += maxT / 4;
+  maxT = std::min(maxT, absT);
 
   int64_t cap = t - std::min<int64_t>(TimeSafetyMargin, t / 2);
   maxT = std::max<int64_t>(0, std::min(maxT, cap));
@@ -1178,6 +1198,13 @@ void read_search_options() {
   MinimumSplitDepth = get_option_value_int_in_range("Minimum Split Depth") * OnePly;
   MaxThreadsPerSplitPoint = get_option_value_int_in_range("Maximum Number of Threads per Split Point");
 }
+
+void update_table_from_options() {
+  TT.set_size(unsigned(get_option_value_int_in_range("Hash")));
+  if (button_was_pressed("Clear Hash")) TT.clear();
+}
+
+Depth root_depth_excess() { return RootDepthExcess; }
 
 bool search_is_aborted() { return AbortSearch; }
 
@@ -1306,6 +1333,11 @@ bool think(const Position& pos, bool infinite, bool ponder, int side_to_move, in
     }
   }
 
+  // The command loop has sized and cleared the table already; this is for
+  // callers that set the options directly (the benchmark). Either way it
+  // happens before the clock starts.
+  update_table_from_options();
+
   SearchStartTime = get_system_time();
   PonderSearch = ponder;
   InfiniteSearch = infinite;
@@ -1319,10 +1351,8 @@ bool think(const Position& pos, bool infinite, bool ponder, int side_to_move, in
   NodesSincePoll = 0;
   StopOnPonderhit = AbortSearch = Quit = false;
   FailHigh = FailLow = Problem = false;
+  RootDepthExcess = -DEPTH_MAX;
   ExactMaxTime = std::max(maxTime, 0);
-
-  TT.set_size(unsigned(get_option_value_int_in_range("Hash")));
-  if (button_was_pressed("Clear Hash")) TT.clear();
 
   bool ponderOption = get_option_value_bool("Ponder");
   read_search_options();

@@ -22,9 +22,31 @@ const uintptr_t HugePage = uintptr_t(2) << 20;
 // Depth of the moves seeded by insert_pv: below anything a search stores.
 const Depth SeedDepth = Depth(-127 * int(OnePly));
 
+// The memory of a table of bytes bytes, aligned to a cache line and advised
+// onto large pages where the system grants them (a probe then rarely misses
+// the address cache; only advice, nothing depends on it). *block receives
+// what free_table_memory must be given back; null when there is no memory.
+// The contents are undefined.
+void* allocate_table_memory(uint64_t bytes, void** block) {
+  *block = nullptr;
+  if (bytes > SIZE_MAX - CacheLine) return nullptr;
+  void* memory = std::malloc(size_t(bytes + CacheLine));
+  if (!memory) return nullptr;
+  *block = memory;
+  uintptr_t aligned = (reinterpret_cast<uintptr_t>(memory) + CacheLine - 1) & ~uintptr_t(CacheLine - 1);
+#ifdef MADV_HUGEPAGE
+  uintptr_t first = (aligned + HugePage - 1) & ~(HugePage - 1), end = aligned + uintptr_t(bytes);
+  if (end > first) madvise(reinterpret_cast<void*>(first), size_t(end - first), MADV_HUGEPAGE);
+#endif
+  return reinterpret_cast<void*>(aligned);
+}
+
+// Gives back what allocate_table_memory handed out.
+void free_table_memory(void* block) { std::free(block); }
+
 }  // namespace
 
-TranspositionTable::~TranspositionTable() { std::free(memory); }
+TranspositionTable::~TranspositionTable() { free_table_memory(memory); }
 
 uint32_t TranspositionTable::clusters_for(unsigned mbSize) {
   uint64_t bytes = uint64_t(mbSize) << 20;
@@ -38,29 +60,20 @@ void TranspositionTable::set_size(unsigned mbSize) {
   uint32_t n = clusters_for(mbSize);
   if (n == size) return;
 
-  std::free(memory);
+  free_table_memory(memory);
   memory = nullptr;
   entries = nullptr;
   size = 0;
-  // calloc hands large blocks over as fresh zero pages, so only the part of
-  // the table a search touches becomes resident; one spare line aligns the
-  // clusters to cache lines.
-  uint64_t total = uint64_t(n) * sizeof(TTCluster) + CacheLine;
-  if (total <= SIZE_MAX) memory = std::calloc(size_t(total), 1);
-  if (!memory) {
+  void* clusters = allocate_table_memory(uint64_t(n) * sizeof(TTCluster), &memory);
+  if (!clusters) {
     std::cerr << "Failed to allocate " << mbSize << " MB for transposition table." << std::endl;
     Application::exit_with_failure();
   }
-  uintptr_t aligned = (reinterpret_cast<uintptr_t>(memory) + CacheLine - 1) & ~uintptr_t(CacheLine - 1);
-  entries = reinterpret_cast<TTCluster*>(aligned);
-  // Large pages where the system grants them: a probe then rarely misses the
-  // address cache. Only advice; nothing depends on it.
-#ifdef MADV_HUGEPAGE
-  uintptr_t first = (aligned + HugePage - 1) & ~(HugePage - 1),
-            end = aligned + uintptr_t(n) * sizeof(TTCluster);
-  if (end > first) madvise(reinterpret_cast<void*>(first), size_t(end - first), MADV_HUGEPAGE);
-#endif
+  entries = static_cast<TTCluster*>(clusters);
   size = n;
+  // Zeroing writes every page, so the system hands them all over now and
+  // no search pays for the faults.
+  clear();
 }
 
 void TranspositionTable::clear() {

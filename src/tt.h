@@ -5,9 +5,10 @@
 // move, bound kind, generation, value, depth) padded to one 64-byte cache
 // line; a position lives only in the cluster its lower key half selects.
 // The size is a power of two of clusters, set from the "Hash" option
-// (4 MB .. 4096 MB) by the first search and changed only when the option
-// changes; the main thread sizes, clears, ages and seeds it while no other
-// thread searches.
+// (4 MB .. 4096 MB) at start-up and when the option changes (taking effect
+// at the next "isready", "ucinewgame" or search, before the search's clock
+// starts); every page is written when it is allocated. The main thread
+// sizes, clears, ages and seeds it while no other thread searches.
 //
 // Sharing: there is no lock. Every field of an entry is a relaxed atomic of
 // its own width (the layout stays 12 bytes), so concurrent stores and probes

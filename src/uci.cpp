@@ -41,13 +41,18 @@ bool cmd_uci(UCIInputParser&) {
   return true;
 }
 
+// A new "Hash" value and a press of "Clear Hash" (the GUI sends them in a
+// run of "setoption" lines) are carried out here, so the table is ready when
+// the engine says so, and no search clock pays for the work.
 bool cmd_isready(UCIInputParser&) {
+  update_table_from_options();
   reply("readyok\n");
   return true;
 }
 
 bool cmd_ucinewgame(UCIInputParser&) {
   push_button("Clear Hash");
+  update_table_from_options();
   Position::init_piece_square_tables();
   RootPosition.from_fen(StartPosition);
   return true;
@@ -294,6 +299,7 @@ bool CommandQueue::pop(std::string& line) {
 // "quit".
 void uci_main_loop() {
   RootPosition.from_fen(StartPosition);
+  update_table_from_options();
   std::string command;
   do {
     if (!KeptCommands.pop(command) && !StandardInput.read_line(command)) command = "quit";

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <climits>
+#include <vector>
 
 #include "engine_setup.h"
 #include "movegen.h"
@@ -60,13 +64,23 @@ TEST_F(TTTest, TheSameSizeKeepsTheContents) {
   EXPECT_FALSE(tt.retrieve(0xABCDEF0012345678ULL, e));
 }
 
-#if TARNWICK_64BIT || UINTPTR_MAX > 0xFFFFFFFFu
-TEST_F(TTTest, TheLargestSizeIsHadWithoutTouchingIt) {
-  tt.set_size(4096);
-  EXPECT_EQ(tt.cluster_count(), 67108864u);
-  tt.set_size(4);
+// Sizing writes every page of the table, so that the first search does not
+// pay for the faults: all of it is resident at once.
+TEST_F(TTTest, EveryPageIsResidentOnceSized) {
+  tt.set_size(64);
+  const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+  uintptr_t begin = reinterpret_cast<uintptr_t>(tt.first_entry(0)) & ~(page - 1);
+  uintptr_t end = reinterpret_cast<uintptr_t>(tt.first_entry(Key(tt.cluster_count() - 1))) + sizeof(TTCluster);
+  std::vector<unsigned char> resident((end - begin + page - 1) / page);
+  ASSERT_EQ(mincore(reinterpret_cast<void*>(begin), end - begin, resident.data()), 0);
+  size_t missing = 0;
+  for (unsigned char r : resident) missing += (r & 1) ? 0 : 1;
+  EXPECT_EQ(missing, 0u) << "of " << resident.size() << " pages";
 }
-#else
+
+// (A 64-bit process is no longer given the largest table in a test: it is
+// written through at once, 4 GB of memory and more under the sanitizers.)
+#if !(TARNWICK_64BIT || UINTPTR_MAX > 0xFFFFFFFFu)
 TEST(TTSizingDeathTest, TheLargestSizeFailsCleanlyInA32BitProcess) {
   EXPECT_EXIT(
       {
