@@ -76,13 +76,13 @@ const int TimeSafetyMargin = 100;
 const int ClockReserve = 300;
 // Without moves to go the normal budget is the clock over this many moves,
 // plus the increment.
-const int SuddenDeathMoves = 30;
+const int SuddenDeathMoves = 40;
 // Without moves to go no move takes more than this per-mille of the clock
 // (unless the increment pays for it).
 const int SuddenDeathMaxPerMille = 90;
 // With moves to go the normal budget is the clock shared among the moves to
 // go and this many more, so that something is left at the control.
-const int MovesToGoReserveMoves = 2;
+const int MovesToGoReserveMoves = 5;
 // With moves to go the absolute limit is this many normal budgets, and at
 // most half the clock.
 const int MovesToGoMaxBudgets = 3;

@@ -28,18 +28,18 @@ TEST(TimeAllocation, TableOfClocks) {
     bool ponder;
     int maxSearch, absoluteMax;
   } cases[] = {
-      // One move to go: a third of the clock, at most half of it.
-      {10000, 0, 1, false, 3333, 5000},
-      {2000, 0, 1, false, 666, 1000},
-      // Sudden death: a thirtieth of the clock plus the increment, at most
+      // One move to go: a sixth of the clock, at most three times that.
+      {10000, 0, 1, false, 1666, 4998},
+      {2000, 0, 1, false, 333, 999},
+      // Sudden death: a fortieth of the clock plus the increment, at most
       // 9% of the clock.
-      {60000, 1000, 0, false, 3000, 5400},
-      {60000, 1000, 0, true, 3750, 5400},
-      {60000, 0, 0, false, 2000, 5400},
-      // Moves to go: the clock over the moves and two more, at most three
+      {60000, 1000, 0, false, 2500, 5400},
+      {60000, 1000, 0, true, 3125, 5400},
+      {60000, 0, 0, false, 1500, 5400},
+      // Moves to go: the clock over the moves and five more, at most three
       // times that and half the clock.
-      {60000, 0, 40, false, 1428, 4284},
-      {60000, 0, 2, false, 15000, 30000},
+      {60000, 0, 40, false, 1333, 3999},
+      {60000, 0, 2, false, 8571, 25713},
       // Nothing on the clock, or less than nothing.
       {0, 0, 0, false, 0, 0},
       {-5000, -100, 0, false, 0, 0},
@@ -48,14 +48,14 @@ TEST(TimeAllocation, TableOfClocks) {
       {500, 2000, 0, false, 250, 250},
       {150, 5000, 0, true, 75, 75},
       // movestogo 0 and below count as none.
-      {60000, 0, -3, false, 2000, 5400},
+      {60000, 0, -3, false, 1500, 5400},
       {INT_MAX, INT_MAX, 0, false, INT_MAX / 2, INT_MAX / 2},
       // Near the reserve the limit falls below the increment, so the clock
       // grows back instead of shrinking to a few increments.
-      {400, 20, 0, false, 33, 35},
+      {400, 20, 0, false, 30, 35},
       {200, 20, 0, false, 10, 10},
       {250, 0, 0, false, 0, 0},
-      {INT_MAX, 0, 1, false, INT_MAX / 3, INT_MAX / 2},
+      {INT_MAX, 0, 1, false, INT_MAX / 6, INT_MAX / 2},
       {INT_MAX, 0, INT_MAX, false, 0, 0},
   };
   for (const Case& c : cases) {
@@ -76,16 +76,16 @@ TEST(TimeAllocation, GoCommands) {
     bool ponderOption;
     int maxSearch, absoluteMax;
   } cases[] = {
-      {"go wtime 300000 btime 300000", nullptr, false, 10000, 27000},
-      {"go wtime 10000 btime 10000 winc 100 binc 100", nullptr, false, 433, 900},
+      {"go wtime 300000 btime 300000", nullptr, false, 7500, 27000},
+      {"go wtime 10000 btime 10000 winc 100 binc 100", nullptr, false, 350, 900},
       {"go wtime 900 btime 10000 winc 100 binc 100", nullptr, false, 100, 100},
-      {"go wtime 60000 btime 50000 winc 600 binc 600", "8/8/8/8/8/8/8/K1k5 b - - 0 1", false, 2266, 4500},
-      {"go wtime 60000 btime 60000 movestogo 40", nullptr, false, 1428, 4284},
-      {"go wtime 60000 btime 60000 movestogo 40 winc 500 binc 500", nullptr, false, 1928, 5784},
-      {"go wtime 4000 btime 4000 movestogo 2", nullptr, false, 1000, 2000},
-      {"go wtime 4000 btime 4000 movestogo 1", nullptr, false, 1333, 2000},
-      {"go ponder wtime 10000 btime 10000 winc 100 binc 100", nullptr, true, 541, 900},
-      {"go ponder wtime 60000 btime 60000 movestogo 40", nullptr, true, 1785, 4284},
+      {"go wtime 60000 btime 50000 winc 600 binc 600", "8/8/8/8/8/8/8/K1k5 b - - 0 1", false, 1850, 4500},
+      {"go wtime 60000 btime 60000 movestogo 40", nullptr, false, 1333, 3999},
+      {"go wtime 60000 btime 60000 movestogo 40 winc 500 binc 500", nullptr, false, 1833, 5499},
+      {"go wtime 4000 btime 4000 movestogo 2", nullptr, false, 571, 1713},
+      {"go wtime 4000 btime 4000 movestogo 1", nullptr, false, 666, 1998},
+      {"go ponder wtime 10000 btime 10000 winc 100 binc 100", nullptr, true, 437, 900},
+      {"go ponder wtime 60000 btime 60000 movestogo 40", nullptr, true, 1666, 3999},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.go);
@@ -123,16 +123,29 @@ TEST(TimeAllocation, ClockOverAGame) {
     }
   }
 
-  int clock = 60000;
-  int first10 = 0, last10 = 0;
-  for (int move = 0; move < 40; move++) {
-    TimeBudget b = allocate_time(clock, 0, 40 - move, false);
-    clock -= b.maxSearchTime;
-    if (move < 10) first10 += b.maxSearchTime;
-    if (move >= 30) last10 += b.maxSearchTime;
+  // Searches overrun the normal budget on average (extra time for unstable
+  // positions): a side spending half as much again still reaches each
+  // control with its reserve (its last moves then get a little less than
+  // half the time of its first).
+  for (int overrunPercent : {100, 150}) {
+    SCOPED_TRACE(::testing::Message() << "spending " << overrunPercent << "% of the normal budget");
+    int clock = 60000;
+    for (int control = 0; control < 3; control++) {
+      int first10 = 0, last10 = 0;
+      for (int move = 0; move < 40; move++) {
+        TimeBudget b = allocate_time(clock, 0, 40 - move, false);
+        int spent = std::min(b.absoluteMaxSearchTime, b.maxSearchTime * overrunPercent / 100);
+        clock -= spent;
+        if (move < 10) first10 += spent;
+        if (move >= 30) last10 += spent;
+      }
+      EXPECT_GE(clock, 1500) << "control " << control;
+      if (overrunPercent == 100) {
+        EXPECT_GE(last10, first10 / 2) << "control " << control;
+      }
+      clock += 60000;
+    }
   }
-  EXPECT_GE(clock, 1500);
-  EXPECT_GE(last10, first10 / 2);
 }
 
 TEST(TimeAllocation, NeverBeyondTheClock) {
