@@ -319,6 +319,8 @@ TEST(HostileInput, EveryOptionWithBadValues) {
   for (const char* v : values) {
     std::string script;
     for (const std::string& n : names) script += "setoption name " + n + " value " + v + "\n";
+    // The table is sized by "ucinewgame": not to a real 4 GB in a test.
+    script += "setoption name Hash value -5\n";
     script += "setoption name Clear Hash\nucinewgame\nposition startpos moves e2e4\nd\nuci\n";
     RunResult r = run_then_ready(script, std::string("value ") + v);
     EXPECT_EQ(r.out.find("No such option"), std::string::npos) << v;

@@ -163,7 +163,9 @@ TEST(UciTest, SetoptionParsing) {
        "No such option: Mobility (Middle Game)value 150\n"},
       {"setoption name Hash Size value 64\n", "No such option: Hash Size\n"},
       {"setoption name Nonexistent\n", "No such option: Nonexistent\n"},
-      {"setoption name Hash value 99999999999999\n", ""},
+      // Held at 4096 MB; a smaller value follows before "isready" sizes the
+      // table, as a real 4 GB table is too big for a test.
+      {"setoption name Hash value 99999999999999\nsetoption name Hash value 4\n", ""},
       {"setoption name Threads value -3\n", ""},
   };
   for (const Case& c : cases)
