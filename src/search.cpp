@@ -927,9 +927,8 @@ Value root_search(Position& pos, SearchStack ss[], RootMoveList& rml, Value alph
         const char* bound = value >= beta ? " lowerbound" : value <= alpha ? " upperbound" : "";
         std::ostringstream s;
         s << "info depth " << Iteration << " seldepth " << sel_depth() << " score " << value_to_string(value)
-          << bound << " time "
-          << current_search_time() << " nodes " << nodes_searched() << " nps " << nps() << " pv "
-          << pv_text(ss[0].pv) << "\n";
+          << bound << " time " << current_search_time() << " nodes " << nodes_searched() << " nps " << nps()
+          << " pv " << pv_text(ss[0].pv) << "\n";
         send(s.str());
         if (UseLogFile) {
           ValueType t = value >= beta   ? VALUE_TYPE_LOWER
@@ -946,8 +945,8 @@ Value root_search(Position& pos, SearchStack ss[], RootMoveList& rml, Value alph
         std::ostringstream s;
         for (int j = 0; j < std::min(MultiPV, count); j++) {
           s << "info multipv " << j + 1 << " score " << value_to_string(rml.get_move_score(j)) << " depth "
-            << (j <= i ? Iteration : Iteration - 1) << " seldepth " << (j <= i ? sel_depth() : PreviousSelDepth)
-            << " time " << current_search_time() << " nodes "
+            << (j <= i ? Iteration : Iteration - 1) << " seldepth "
+            << (j <= i ? sel_depth() : PreviousSelDepth) << " time " << current_search_time() << " nodes "
             << nodes_searched() << " nps " << nps() << " pv " << pv_text(rml.move_pv(j)) << "\n";
         }
         send(s.str());
@@ -1036,9 +1035,8 @@ void id_loop(const Position& pos, const Move searchMoves[]) {
   {
     std::ostringstream s;
     s << "info depth 1\ninfo depth 1 seldepth " << sel_depth() << " score "
-      << value_to_string(Rml.get_move_score(0)) << " time "
-      << current_search_time() << " nodes " << nodes_searched() << " nps " << nps() << " pv "
-      << move_to_string(Rml.get_move(0)) << "\n";
+      << value_to_string(Rml.get_move_score(0)) << " time " << current_search_time() << " nodes "
+      << nodes_searched() << " nps " << nps() << " pv " << move_to_string(Rml.get_move(0)) << "\n";
     send(s.str());
   }
 

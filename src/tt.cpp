@@ -2,8 +2,8 @@
 
 #include <sys/mman.h>
 
-#include <cassert>
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -146,7 +146,6 @@ int TranspositionTable::full() const {
   const int sampleClusters = int(std::min<uint64_t>(size, FullSampleEntries / ClusterSize));
   int current = 0;
   for (int c = 0; c < sampleClusters; c++)
-    for (const TTEntry& e : entries[c].data)
-      current += e.key() != 0 && e.generation() == generation;
+    for (const TTEntry& e : entries[c].data) current += e.key() != 0 && e.generation() == generation;
   return current * 1000 / (sampleClusters * ClusterSize);
 }

@@ -126,8 +126,8 @@ void expect_well_formed(const std::vector<std::string>& lines) {
       std::regex("info depth " + N),
       std::regex("info depth " + N + " seldepth " + N + " " + S + "( lowerbound| upperbound)? time " + N +
                  " nodes " + N + " nps " + N + " pv (" + M + " )+"),
-      std::regex("info depth 1 seldepth " + N + " " + S + " time " + N + " nodes " + N + " nps " + N + " pv " +
-                 M),
+      std::regex("info depth 1 seldepth " + N + " " + S + " time " + N + " nodes " + N + " nps " + N +
+                 " pv " + M),
       std::regex("info multipv " + N + " " + S + " depth " + N + " seldepth " + N + " time " + N + " nodes " +
                  N + " nps " + N + " pv (" + M + " )+"),
       std::regex("info currmove " + M + " currmovenumber " + N),

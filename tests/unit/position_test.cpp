@@ -594,12 +594,11 @@ TEST_F(PositionTest, FiftyMoveCountThroughCastlingAndCaptures) {
     const char* move;
     int rule50, reversible;
   } steps[] = {
-      {"e8g8", 11, 0},  // castling
-      {"h1h2", 12, 1},  // the king-side right goes; no reset
-      {"g8g7", 13, 2},  {"e1c1", 14, 0},  // castling
-      {"a7a5", 0, 0},                     // pawn move
-      {"c1b1", 1, 1},   {"a8a6", 2, 2},   {"d1d6", 3, 3},
-      {"a6d6", 0, 0},  // capture
+      {"e8g8", 11, 0},                                                   // castling
+      {"h1h2", 12, 1},                                                   // the king-side right goes; no reset
+      {"g8g7", 13, 2}, {"e1c1", 14, 0},                                  // castling
+      {"a7a5", 0, 0},                                                    // pawn move
+      {"c1b1", 1, 1},  {"a8a6", 2, 2},  {"d1d6", 3, 3}, {"a6d6", 0, 0},  // capture
   };
   EXPECT_EQ(pos.rule_50_counter(), 10);
   EXPECT_EQ(pos.reversible_plies(), 10);
@@ -631,14 +630,15 @@ TEST_F(PositionTest, FenMoveCounters) {
     bool accepted;
     int rule50;
   } cases[] = {
-      {"0 1", true, 0},        {"99 120", true, 99}, {"", true, 0},          {"7", true, 7},
-      {"12  40 ", true, 12},   {"0 0", true, 0},     {"150 1", true, 150},   {"99999999999 1", true, 1000000},
-      {"-1 1", false, 0},      {"abc 1", false, 0},  {"3 x", false, 0},      {"+5 1", false, 0},
-      {"5 -2", false, 0},      {"1e3 1", false, 0},
+      {"0 1", true, 0},      {"99 120", true, 99}, {"", true, 0},        {"7", true, 7},
+      {"12  40 ", true, 12}, {"0 0", true, 0},     {"150 1", true, 150}, {"99999999999 1", true, 1000000},
+      {"-1 1", false, 0},    {"abc 1", false, 0},  {"3 x", false, 0},    {"+5 1", false, 0},
+      {"5 -2", false, 0},    {"1e3 1", false, 0},
   };
   for (const auto& c : cases) {
     Position pos = position_from_fen("8/8/8/3k4/8/8/8/3K4 b - - 42 1");
-    std::string out = output_of([&] { EXPECT_EQ(pos.from_fen(board + c.counters), c.accepted) << c.counters; });
+    std::string out =
+        output_of([&] { EXPECT_EQ(pos.from_fen(board + c.counters), c.accepted) << c.counters; });
     if (!c.accepted) {
       EXPECT_EQ(out.rfind("Error in FEN at character ", 0), 0u) << c.counters << ": " << out;
       EXPECT_EQ(pos.to_fen(), "8/8/8/3k4/8/8/8/3K4 b - -") << c.counters;
