@@ -205,6 +205,17 @@ Depth ThreatDepth;
 
 Lock IOLock;
 
+// The deepest ply each thread has reached in the current iteration,
+// quiescence included, one cache line each. Its thread raises it; thread 0
+// clears all of them when an iteration starts.
+struct alignas(64) SelDepthSlot {
+  std::atomic<int> ply{0};
+};
+SelDepthSlot SelDepth[THREAD_MAX];
+// Thread 0's record of the iteration before: the lines of MultiPV that still
+// show it.
+int PreviousSelDepth;
+
 // --- small operations -------------------------------------------------------
 
 int current_search_time() { return int(uint32_t(get_system_time()) - uint32_t(SearchStartTime)); }
@@ -212,6 +223,16 @@ int current_search_time() { return int(uint32_t(get_system_time()) - uint32_t(Se
 int nps() {
   int t = current_search_time();
   return t > 0 ? int(nodes_searched() * 1000 / t) : 0;
+}
+
+void clear_sel_depth() {
+  for (SelDepthSlot& s : SelDepth) s.ply.store(0, std::memory_order_relaxed);
+}
+
+int sel_depth() {
+  int d = 0;
+  for (const SelDepthSlot& s : SelDepth) d = std::max(d, s.ply.load(std::memory_order_relaxed));
+  return d;
 }
 
 // Writes one whole line (or several) in one piece under the output lock.
@@ -324,7 +345,7 @@ void update_history(const Position& pos, Move m, Depth depth, const Move movesSe
 }
 
 bool connected_moves(const Position& pos, Move m1, Move m2) {
-  if (m2 == MOVE_NONE) return false;
+  if (m2 == MOVE_NONE || m2 == MOVE_NULL) return false;
   if (m1 == MOVE_NONE || m1 == MOVE_NULL) return false;
   Square f1 = move_from(m1), t1 = move_to(m1), f2 = move_from(m2), t2 = move_to(m2);
 
@@ -497,6 +518,8 @@ Value search(Position& pos, SearchStack ss[], Value beta, Depth depth, int ply, 
 
 void init_node(SearchStack ss[], int ply, int threadID) {
   owner_add(Threads[threadID].nodes, 1);
+  std::atomic<int>& selDepth = SelDepth[threadID].ply;
+  if (ply > selDepth.load(std::memory_order_relaxed)) selDepth.store(ply, std::memory_order_relaxed);
   if (threadID == 0 && ++NodesSincePoll >= NodesBetweenPolls) {
     poll();
     NodesSincePoll = 0;
@@ -633,7 +656,10 @@ Value search(Position& pos, SearchStack ss[], Value beta, Depth depth, int ply, 
       Value v = search(pos, ss, beta, depth - 5 * OnePly, ply, false, threadID);
       if (v >= beta) return beta;
     } else {
-      ss[ply].threatMove = ss[ply + 1].currentMove;
+      // The reply that refuted passing; when the reply was to pass as well
+      // (the null move's own null move cut off), there is no threat.
+      Move threat = ss[ply + 1].currentMove;
+      ss[ply].threatMove = threat == MOVE_NULL ? MOVE_NONE : threat;
       if (depth < ThreatDepth && ss[ply - 1].reduction != DEPTH_ZERO &&
           connected_moves(pos, ss[ply - 1].currentMove, ss[ply].threatMove))
         return beta - 1;
@@ -928,9 +954,9 @@ Value root_search(Position& pos, SearchStack ss[], RootMoveList& rml, Value alph
         if (i > 0) BestMoveChangesByIteration[Iteration]++;
         const char* bound = value >= beta ? " lowerbound" : value <= alpha ? " upperbound" : "";
         std::ostringstream s;
-        s << "info depth " << Iteration << " score " << value_to_string(value) << bound << " time "
-          << current_search_time() << " nodes " << nodes_searched() << " nps " << nps() << " pv "
-          << pv_text(ss[0].pv) << "\n";
+        s << "info depth " << Iteration << " seldepth " << sel_depth() << " score " << value_to_string(value)
+          << bound << " time " << current_search_time() << " nodes " << nodes_searched() << " nps " << nps()
+          << " pv " << pv_text(ss[0].pv) << "\n";
         send(s.str());
         if (UseLogFile) {
           ValueType t = value >= beta   ? VALUE_TYPE_LOWER
@@ -947,7 +973,8 @@ Value root_search(Position& pos, SearchStack ss[], RootMoveList& rml, Value alph
         std::ostringstream s;
         for (int j = 0; j < std::min(MultiPV, count); j++) {
           s << "info multipv " << j + 1 << " score " << value_to_string(rml.get_move_score(j)) << " depth "
-            << (j <= i ? Iteration : Iteration - 1) << " time " << current_search_time() << " nodes "
+            << (j <= i ? Iteration : Iteration - 1) << " seldepth "
+            << (j <= i ? sel_depth() : PreviousSelDepth) << " time " << current_search_time() << " nodes "
             << nodes_searched() << " nps " << nps() << " pv " << pv_text(rml.move_pv(j)) << "\n";
         }
         send(s.str());
@@ -959,9 +986,10 @@ Value root_search(Position& pos, SearchStack ss[], RootMoveList& rml, Value alph
 
   FailLow = alpha == oldAlpha;
 
-  // With several lines the top-ranked one is the result of the iteration.
+  // With several lines the result of the iteration is the "multipv 1" line
+  // printed last: entry 0 as the last ranking left it (ranking again could
+  // reorder equal scores).
   if (MultiPV > 1 && lastSearched >= 0) {
-    rml.sort_multipv(lastSearched);
     std::memcpy(ss[0].pv, rml.move_pv(0), sizeof(ss[0].pv));
     return rml.get_move_score(0);
   }
@@ -997,13 +1025,14 @@ std::string final_info_line() {
   return s.str();
 }
 
-Value id_loop(const Position& pos, const Move searchMoves[]) {
+void id_loop(const Position& pos, const Move searchMoves[]) {
   Position p(pos);
   static SearchStack ss[PLY_MAX_PLUS_2];
   std::memset(static_cast<void*>(ss), 0, sizeof(ss));
 
   // The root list, scored by a quiescence search of each move.
   Rml.clear();
+  clear_sel_depth();
   MoveStack mlist[MaxMovesPerPosition];
   MoveStack* last = generate_moves(p, mlist);
   StateInfo st;
@@ -1027,15 +1056,15 @@ Value id_loop(const Position& pos, const Move searchMoves[]) {
       send(final_info_line());
     send("bestmove (none)\n");
     if (UseLogFile) write_log_summary(p, MOVE_NONE, MOVE_NONE);
-    return VALUE_NONE;
+    return;
   }
   Rml.sort();
 
   {
     std::ostringstream s;
-    s << "info depth 1\ninfo depth 1 score " << value_to_string(Rml.get_move_score(0)) << " time "
-      << current_search_time() << " nodes " << nodes_searched() << " nps " << nps() << " pv "
-      << move_to_string(Rml.get_move(0)) << "\n";
+    s << "info depth 1\ninfo depth 1 seldepth " << sel_depth() << " score "
+      << value_to_string(Rml.get_move_score(0)) << " time " << current_search_time() << " nodes "
+      << nodes_searched() << " nps " << nps() << " pv " << move_to_string(Rml.get_move(0)) << "\n";
     send(s.str());
   }
 
@@ -1043,14 +1072,20 @@ Value id_loop(const Position& pos, const Move searchMoves[]) {
   H.clear();
   init_search_stack(ss);
   IterationInfo[1].value = IterationInfo[1].speculatedValue = Rml.get_move_score(0);
-  ss[0].pv[0] = MOVE_NONE;
+  // The line just printed is the result until an iteration prints another.
+  ss[0].pv[0] = Rml.get_move(0);
+  ss[0].pv[1] = MOVE_NONE;
 
   EasyMove = Rml.scan_for_easy_move();
 
+  // The scored root list is the search of depth 1; each iteration searches
+  // one ply deeper.
   Iteration = 1;
-  while (true) {
+  while (MaxDepth == 0 || Iteration < MaxDepth) {
     Rml.sort();
     Iteration++;
+    PreviousSelDepth = sel_depth();
+    clear_sel_depth();
     BestMoveChangesByIteration[Iteration] = 0;
     if (Iteration <= 5) ExtraSearchTime = 0;
 
@@ -1118,29 +1153,23 @@ Value id_loop(const Position& pos, const Move searchMoves[]) {
       }
     }
 
-    if (MaxDepth != 0 && Iteration >= MaxDepth) break;
     if (Iteration >= PLY_MAX) break;
   }
 
-  Rml.sort();
-  if (MultiPV > 1) std::memcpy(ss[0].pv, Rml.move_pv(0), sizeof(ss[0].pv));
+  // The answer is the line printed last as the best, ss[0].pv: with MultiPV
+  // its "multipv 1" line. Ranking the root list again would mix in scores
+  // of the iteration before, from moves a stopped iteration did not reach.
 
   if (PonderSearch || (WaitForStop && !AbortSearch))
     wait_for_command();
   else
     send(final_info_line());
 
-  if (ss[0].pv[0] == MOVE_NONE) {
-    ss[0].pv[0] = Rml.get_move(0);
-    ss[0].pv[1] = MOVE_NONE;
-  }
   std::string best = "bestmove " + move_to_string(ss[0].pv[0]);
   if (ss[0].pv[1] != MOVE_NONE) best += " ponder " + move_to_string(ss[0].pv[1]);
   send(best + "\n");
 
   if (UseLogFile) write_log_summary(p, ss[0].pv[0], ss[0].pv[1]);
-
-  return Rml.get_move_score(0);
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cassert>
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -101,7 +101,6 @@ void TranspositionTable::store(Key posKey, Value v, ValueType type, Depth d, Mov
     }
   }
   replace->write(tag, v, type, d, m, generation);
-  writes.store(writes.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
 bool TranspositionTable::retrieve(Key posKey, TTEntry& out) const {
@@ -125,10 +124,7 @@ void TranspositionTable::prefetch(Key posKey) const {
   __builtin_prefetch(addr + 64, 0, 0);
 }
 
-void TranspositionTable::new_search() {
-  generation++;
-  writes.store(0, std::memory_order_relaxed);
-}
+void TranspositionTable::new_search() { generation++; }
 
 void TranspositionTable::insert_pv(const Position& pos, const Move pv[]) {
   if (!entries) return;
@@ -160,7 +156,9 @@ void TranspositionTable::extract_pv(const Position& pos, Move pv[], int pvSize) 
 
 int TranspositionTable::full() const {
   if (size == 0) return 0;
-  double N = double(size) * ClusterSize;
-  double w = writes.load(std::memory_order_relaxed);
-  return int(1000 * (1 - std::exp(w * std::log(1.0 - 1.0 / N))));
+  const int sampleClusters = int(std::min<uint64_t>(size, FullSampleEntries / ClusterSize));
+  int current = 0;
+  for (int c = 0; c < sampleClusters; c++)
+    for (const TTEntry& e : entries[c].data) current += e.key() != 0 && e.generation() == generation;
+  return current * 1000 / (sampleClusters * ClusterSize);
 }

@@ -21,9 +21,8 @@
 // (but for a chance of one in 2^32 per mixed read). Probes copy the entry
 // out (a pointer into the table could be rewritten by the next store, even
 // by the same thread's children). Table moves are still checked for legality
-// before they are played. The fill counter is a relaxed atomic too, bumped
-// with a plain load and store, so concurrent bumps may be lost; full() is an
-// estimate anyway.
+// before they are played. The fill level (full) is counted on a fixed
+// sample of entries, read with relaxed loads: no store pays for it.
 #ifndef TARNWICK_TT_H
 #define TARNWICK_TT_H
 
@@ -94,6 +93,11 @@ class TTEntry {
 };
 
 const int ClusterSize = 5;
+// Entries the fill level is counted on: 200 clusters, a few microseconds of
+// reading once a second. Keys spread positions evenly over the clusters, so
+// the first ones stand for all.
+const int FullSampleEntries = 1000;
+static_assert(FullSampleEntries % ClusterSize == 0, "the sample is whole clusters");
 
 struct TTCluster {
   TTEntry data[ClusterSize];
@@ -122,14 +126,15 @@ class TranspositionTable {
   bool retrieve(Key posKey, TTEntry& tte) const;
   // Asks the processor to fetch the cluster of the key.
   void prefetch(Key posKey) const;
-  // Starts a new generation and resets the fill counter.
+  // Starts a new generation: every entry now counts as from an earlier search.
   void new_search();
   // Gives each position along pv its move as the table move.
   void insert_pv(const Position& pos, const Move pv[]);
   // Extends pv (ended by MOVE_NONE) with table moves, up to pvSize moves;
   // pv must hold pvSize + 1 entries.
   void extract_pv(const Position& pos, Move pv[], int pvSize);
-  // Estimated per-mille of entries written in this search.
+  // Per mille of the entries that hold the current search, counted on the
+  // first FullSampleEntries entries (all of them when the table is smaller).
   int full() const;
 
   // The cluster count that set_size gives for mbSize megabytes.
@@ -142,9 +147,6 @@ class TranspositionTable {
   TTEntry* first_entry(Key posKey) { return entries[uint32_t(posKey) & (size - 1)].data; }
 
  private:
-  char pad_before[60] = {};
-  std::atomic<uint32_t> writes{0};
-  char pad_after[64] = {};
   uint32_t size = 0;
   TTCluster* entries = nullptr;  // the clusters, aligned inside memory
   void* memory = nullptr;

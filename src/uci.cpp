@@ -96,7 +96,7 @@ bool cmd_position(UCIInputParser& uip) {
     RootPosition.from_fen(StartPosition);
   } else if (token == "fen") {
     std::string fen;
-    while (token != "moves" && uip >> token) fen += token + " ";
+    while (uip >> token && token != "moves") fen += token + " ";
     if (!RootPosition.from_fen(fen)) return true;
   }
 
@@ -110,7 +110,7 @@ bool cmd_position(UCIInputParser& uip) {
     RootPosition.do_move(m, st);
     // Re-base on every move, so the scratch record is free for the next one.
     RootPosition.saveState();
-    if (RootPosition.rule_50_counter() == 0) RootPosition.reset_game_ply();
+    if (RootPosition.reversible_plies() == 0) RootPosition.reset_game_ply();
     RootPosition.compact_history();
   }
   return true;

@@ -274,12 +274,17 @@ TEST(HostileInput, FenWithEachFieldWrong) {
       {board + " w KQkq e4 0 1", "", afterE4},
       {board + " w KQkq e3 0 1", "", afterE4},
       {board + " w KQkq e 0 1", "", afterE4},
-      // The counters.
-      {board + " w KQkq - -1 1", "", afterE4},
-      {board + " w KQkq - abc 1", "", afterE4},
+      // The counters: non-negative numbers, however large, or missing
+      // (the move list follows at once).
+      {board + " w KQkq -", "", afterE4},
+      {board + " w KQkq - 5", "", afterE4},
+      {board + " w KQkq - -1 1", "Error in FEN at character 53", before},
+      {board + " w KQkq - abc 1", "Error in FEN at character 53", before},
+      {board + " w KQkq - 5x 1", "Error in FEN at character 54", before},
       {board + " w KQkq - 99999999999 1", "", afterE4},
       {board + " w KQkq - 0 0", "", afterE4},
-      {board + " w KQkq - 0 -7", "", afterE4},
+      {board + " w KQkq - 0 -7", "Error in FEN at character 55", before},
+      {board + " w KQkq - 0 1.5", "Error in FEN at character 56", before},
       {board + " w KQkq - 0 99999999999", "", afterE4},
       {board + " w KQkq - 0 1 extra words", "", afterE4},
   };
