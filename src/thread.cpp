@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -20,9 +21,11 @@ namespace {
 
 // How often a master waiting at its own split point polls, in milliseconds.
 const int WaitingPollInterval = 10;
-// Rounds of the processor pause an idle thread spins before it sleeps: a few
-// tens of microseconds, about the time a sleeping thread takes to wake.
-const int IdleSpinRounds = 2048;
+// How long an idle thread spins before it sleeps, about the time a sleeping
+// thread takes to wake; the clock is read once every IdleSpinRounds pauses
+// (a pause takes from a few to a hundred nanoseconds, by the processor).
+const auto IdleSpinTime = std::chrono::microseconds(100);
+const int IdleSpinRounds = 32;
 // Stack of each helper thread: room for the deepest search with margin.
 const size_t HelperStackSize = size_t(16) << 20;
 
@@ -243,6 +246,7 @@ void idle_loop(int threadID, SplitPoint* waitSp) {
   t.running.store(true, std::memory_order_release);
   int lastPoll = get_system_time();
   int spins = 0;
+  std::chrono::steady_clock::time_point spinStart;
 
   while (true) {
     if (AllThreadsShouldExit.load(std::memory_order_acquire) && threadID != 0) break;
@@ -277,10 +281,9 @@ void idle_loop(int threadID, SplitPoint* waitSp) {
       bool due = int(uint32_t(get_system_time()) - uint32_t(lastPoll)) >= WaitingPollInterval;
       if (poll_while_waiting(due)) lastPoll = get_system_time();
     }
-    if (++spins < IdleSpinRounds) {
-      cpu_pause();
-      continue;
-    }
+    if (spins == 0) spinStart = std::chrono::steady_clock::now();
+    cpu_pause();
+    if (++spins % IdleSpinRounds != 0 || std::chrono::steady_clock::now() - spinStart < IdleSpinTime) continue;
     sleep_until_work(threadID, waitSp);
     spins = 0;
   }
