@@ -21,10 +21,15 @@ namespace {
 
 // How often a master waiting at its own split point polls, in milliseconds.
 const int WaitingPollInterval = 10;
-// How long an idle thread spins before it sleeps, about the time a sleeping
-// thread takes to wake; the clock is read once every IdleSpinRounds pauses
-// (a pause takes from a few to a hundred nanoseconds, by the processor).
-const auto IdleSpinTime = std::chrono::microseconds(100);
+// How an idle thread waits for work: it spins with the processor pause for
+// IdleSpinTime, then yields the processor (to a searching thread, when the
+// processors are fewer than the threads) until IdleYieldTime, then sleeps.
+// Spinning answers a booking at once; a sleeping thread takes tens of
+// microseconds to wake, more on a busy machine. The clock is read once every
+// IdleSpinRounds pauses (a pause takes from a few to a hundred nanoseconds,
+// by the processor).
+const auto IdleSpinTime = std::chrono::microseconds(10);
+const auto IdleYieldTime = std::chrono::microseconds(1000);
 const int IdleSpinRounds = 32;
 // Stack of each helper thread: room for the deepest search with margin.
 const size_t HelperStackSize = size_t(16) << 20;
@@ -245,8 +250,10 @@ void idle_loop(int threadID, SplitPoint* waitSp) {
   Thread& t = Threads[threadID];
   t.running.store(true, std::memory_order_release);
   int lastPoll = get_system_time();
-  int spins = 0;
-  std::chrono::steady_clock::time_point spinStart;
+  // Rounds waited since the thread last had work, from idleSince.
+  int idleRounds = 0;
+  bool yielding = false;
+  std::chrono::steady_clock::time_point idleSince;
 
   while (true) {
     if (AllThreadsShouldExit.load(std::memory_order_acquire) && threadID != 0) break;
@@ -269,7 +276,8 @@ void idle_loop(int threadID, SplitPoint* waitSp) {
         sp_search_pv(sp, threadID);
       else
         sp_search(sp, threadID);
-      spins = 0;
+      idleRounds = 0;
+      yielding = false;
       continue;
     }
 
@@ -281,11 +289,19 @@ void idle_loop(int threadID, SplitPoint* waitSp) {
       bool due = int(uint32_t(get_system_time()) - uint32_t(lastPoll)) >= WaitingPollInterval;
       if (poll_while_waiting(due)) lastPoll = get_system_time();
     }
-    if (spins == 0) spinStart = std::chrono::steady_clock::now();
-    cpu_pause();
-    if (++spins % IdleSpinRounds != 0 || std::chrono::steady_clock::now() - spinStart < IdleSpinTime) continue;
+    // Pause, then yield, then sleep.
+    if (idleRounds++ == 0) idleSince = std::chrono::steady_clock::now();
+    if (!yielding) {
+      cpu_pause();
+      if (idleRounds % IdleSpinRounds == 0 && std::chrono::steady_clock::now() - idleSince >= IdleSpinTime)
+        yielding = true;
+      continue;
+    }
+    std::this_thread::yield();
+    if (idleRounds % 4 != 0 || std::chrono::steady_clock::now() - idleSince < IdleYieldTime) continue;
     sleep_until_work(threadID, waitSp);
-    spins = 0;
+    idleRounds = 0;
+    yielding = false;
   }
   t.running.store(false, std::memory_order_release);
 }
