@@ -586,7 +586,7 @@ Value search_pv(Position& pos, SearchStack ss[], Value alpha, Value beta, Depth 
     }
 
     if (ActiveThreads > 1 && bestValue < beta && depth >= MinimumSplitDepth && Iteration <= 99 &&
-        idle_thread_exists(threadID) && !AbortSearch && !thread_should_stop(threadID) &&
+        !mp.is_exhausted() && idle_thread_exists(threadID) && !AbortSearch && !thread_should_stop(threadID) &&
         split(pos, ss, frame, &alpha, &beta, &bestValue, &moveCount, movesSearched, &mp, threadID, true))
       break;
   }
@@ -713,7 +713,7 @@ Value search(Position& pos, SearchStack ss[], Value beta, Depth depth, int ply, 
     bool singleReply = isCheck && mp.number_of_evasions() == 1;
     movesSearched[moveCount++] = ss[ply].currentMove = move;
     Value value;
-    search_move(pos, ss, frame, move, moveCount, singleReply, beta, &value, threadID);
+    bool searched = search_move(pos, ss, frame, move, moveCount, singleReply, beta, &value, threadID);
 
     if (value > bestValue) {
       bestValue = value;
@@ -721,8 +721,10 @@ Value search(Position& pos, SearchStack ss[], Value beta, Depth depth, int ply, 
       if (value == value_mate_in(ply + 1)) ss[ply].mateKiller = move;
     }
 
-    if (ActiveThreads > 1 && bestValue < beta && depth >= MinimumSplitDepth && Iteration <= 99 &&
-        idle_thread_exists(threadID) && !AbortSearch && !thread_should_stop(threadID)) {
+    // No split where nothing is left to share: after the last move, or
+    // right after a pruned move (most of the rest would be pruned too).
+    if (ActiveThreads > 1 && bestValue < beta && depth >= MinimumSplitDepth && Iteration <= 99 && searched &&
+        !mp.is_exhausted() && idle_thread_exists(threadID) && !AbortSearch && !thread_should_stop(threadID)) {
       Value a = beta, b = beta;
       if (split(pos, ss, frame, &a, &b, &bestValue, &moveCount, movesSearched, &mp, threadID, false)) break;
     }

@@ -1,5 +1,6 @@
 // The search driver's time allocation; what a stopped search leaves in the
-// table; the moves of a split point searched as the serial search does.
+// table; the moves of a split point searched as the serial search does; a
+// stop reaching a thread while it splits.
 #include "search.h"
 
 #include <gtest/gtest.h>
@@ -290,6 +291,65 @@ TEST_F(SearchNodeTest, SplitPointMovesUnderAMateThreatAreNotPruned) {
       EXPECT_EQ(sp->bestValue, -VALUE_KNOWN_WIN);
     }
   }
+}
+
+// A node split by thread 0 with one helper awake. A stop that reaches the
+// master while the split is set up (after its move loop looked) ends the
+// node at once, and a cutoff at a split point the node lies under still
+// stops the master once the split is over; with two threads nothing else
+// would bring either stop back.
+TEST_F(SearchNodeTest, AStopDuringASplitIsNotLost) {
+  const Position pos =
+      position_from_fen("r1bq1rk1/pp2bppp/2n1pn2/2pp4/3P4/2PBPN2/PP1N1PPP/R1BQ1RK1 w - - 0 8");
+  ActiveThreads = 2;
+  init_eval(2);
+  auto outer = std::make_unique<SplitPoint>();
+  outer->finished = true;
+  for (bool stopDuringSetUp : {true, false}) {
+    SCOPED_TRACE(stopDuringSetUp ? "stop during the set-up" : "cutoff above the node");
+    Position p(pos);
+    static SearchStack ss[PLY_MAX_PLUS_2];
+    for (int ply = 0; ply < PLY_MAX_PLUS_2; ply++) {
+      ss[ply] = SearchStack();
+      ss[ply].init(std::min(ply, PLY_MAX_PLUS_2 - 2));
+      ss[ply].initKillers();
+    }
+    const Depth depth = 3 * OnePly;
+    History history;
+    MovePicker mp(p, MOVE_NONE, depth, history, &ss[1]);
+    NodeFrame frame;
+    frame.ply = 1;
+    frame.depth = depth;
+    frame.isCheck = frame.mateThreat = frame.useFutilityPruning = false;
+    frame.futilityValue = frame.approximateEval = VALUE_NONE;
+    frame.dcCandidates = mp.discovered_check_candidates();
+    Move searched[MaxMovesPerPosition];
+    searched[0] = ss[1].currentMove = mp.get_next_move();
+    int moveCount = 1;
+    Value alpha = Value(0), beta = Value(0), bestValue = -VALUE_INFINITE;
+
+    wake_helpers(2);
+    Threads[0].idle = false;
+    Threads[0].stop = stopDuringSetUp;
+    Threads[0].splitPoint = stopDuringSetUp ? nullptr : outer.get();
+    const uint64_t helperNodes = Threads[1].nodes;
+    bool didSplit = split(p, ss, frame, &alpha, &beta, &bestValue, &moveCount, searched, &mp, 0, false);
+    EXPECT_TRUE(Threads[0].stop);
+    if (stopDuringSetUp) {
+      EXPECT_EQ(moveCount, 1);  // no move handed out
+      EXPECT_EQ(Threads[1].nodes, helperNodes);
+      EXPECT_FALSE(mp.is_exhausted());
+    } else {
+      EXPECT_TRUE(didSplit);
+      EXPECT_GT(moveCount, 1);
+    }
+    end_of_search();
+    Threads[0].stop = false;
+    Threads[0].splitPoint = nullptr;
+    Threads[0].idle = true;
+  }
+  ActiveThreads = 1;
+  init_eval(1);
 }
 
 }  // namespace
