@@ -922,8 +922,8 @@ Value root_search(Position& pos, SearchStack ss[], RootMoveList& rml, Value alph
         note_root_depth(newDepth);
         value = -search(pos, ss, -alpha, newDepth, 1, true, 0);
         if (value > alpha) {
-          // A probable new best move: its re-search may run past the
-          // normal budget, up to the absolute limit.
+          // A probable new best move: the time check lets its re-search
+          // run on as it does for an unstable root.
           FailHigh = true;
           value = -search_pv(pos, ss, -beta, -alpha, newDepth, 1, 0);
           FailHigh = value > alpha;
