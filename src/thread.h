@@ -18,25 +18,26 @@
 // 1..7 are helpers, created at start-up and joined at exit. Helpers sleep on
 // the wait condition between searches, beyond the "Threads" count and while
 // a finished ponder or infinite search waits. During a search an idle
-// thread (a helper, or a master waiting at its own split point) spins a
-// few microseconds with a processor pause, yields the processor for up to a
-// millisecond, then sleeps on its own wait condition;
-// the master that books it wakes it, and the last thread to leave a split
-// point wakes its master. Thread 0 wakes on its own every few milliseconds
-// to serve the input and the clock. Booking prefers waiting masters (they
-// may help only the threads that work for them), then the other idle
-// threads in turn, starting after the last thread booked.
+// thread (a helper, or a master waiting at its own split point) spins a few
+// microseconds with a processor pause, yields the processor for up to a
+// millisecond, then sleeps on its own wait condition; the master that books
+// it wakes it, and the last thread to leave a split point wakes its master.
+// Thread 0 wakes on its own every few milliseconds to serve the input and
+// the clock. Booking prefers waiting masters (they may help only the
+// threads that work for them), then the other idle threads in turn,
+// starting after the last thread booked.
 //
 // Sharing: a thread's node and beta-cutoff counters are written by that
 // thread only (a relaxed load and store, no locked add), on a cache line of
-// their own, and summed by thread 0. The flags (stop, idle, workIsWaiting, running, printCurrentLine,
-// failHighPly1) and the split points' shared values are relaxed atomics: a
-// flag may be seen a node late, and every step tolerates that. Work is
-// handed over with release and acquire: a master fills a split point under
+// their own, and summed by thread 0. The flags (stop, idle, workIsWaiting,
+// running, sleeping, printCurrentLine, failHighPly1) and the split points'
+// shared values are relaxed atomics (sequentially consistent where a sleep
+// or a stop must not be missed): a flag may be seen a node late, and every
+// step tolerates that. Work is handed over with release and acquire: a master fills a split point under
 // MPLock and the split point's lock and publishes each booked thread's
 // workIsWaiting with a release store, which the thread acquires before it
 // reads the split point. A thread's last touch of a split point is, under
-// its lock, marking itself idle and a release decrement of cpus, which the
+// its lock, marking itself idle and a decrement of cpus, which the
 // master acquires before it reads the results; so no thread is booked again
 // before it has left its previous split point. The picker, the move count
 // and the shared bounds are changed only under the split point's lock. The
