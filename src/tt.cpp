@@ -100,20 +100,6 @@ void TranspositionTable::store(Key posKey, Value v, ValueType type, Depth d, Mov
   writes.store(writes.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
-bool TranspositionTable::retrieve(Key posKey, TTEntry& out) const {
-  if (!entries) return false;
-  const uint32_t tag = uint32_t(posKey >> 32);
-  const TTEntry* tte = first_entry(posKey);
-  for (int i = 0; i < ClusterSize; i++) {
-    const TTEntry::Fields f = tte[i].fields();
-    if (TTEntry::decoded_key(f) == tag) {
-      out.set_fields(f);
-      return true;
-    }
-  }
-  return false;
-}
-
 void TranspositionTable::prefetch(Key posKey) const {
   if (!entries) return;
   const char* addr = reinterpret_cast<const char*>(first_entry(posKey));

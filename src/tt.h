@@ -118,7 +118,20 @@ class TranspositionTable {
   // Stores a search result under the replacement rules.
   void store(Key posKey, Value v, ValueType type, Depth d, Move m);
   // Copies the entry of the position into tte; false when there is none.
-  bool retrieve(Key posKey, TTEntry& tte) const;
+  // Inline: the search probes at every node.
+  bool retrieve(Key posKey, TTEntry& tte) const {
+    if (!entries) return false;
+    const uint32_t tag = uint32_t(posKey >> 32);
+    const TTEntry* e = first_entry(posKey);
+    for (int i = 0; i < ClusterSize; i++) {
+      const TTEntry::Fields f = e[i].fields();
+      if (TTEntry::decoded_key(f) == tag) {
+        tte.set_fields(f);
+        return true;
+      }
+    }
+    return false;
+  }
   // Asks the processor to fetch the cluster of the key.
   void prefetch(Key posKey) const;
   // Starts a new generation and resets the fill counter.
