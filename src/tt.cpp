@@ -100,13 +100,6 @@ void TranspositionTable::store(Key posKey, Value v, ValueType type, Depth d, Mov
   writes.store(writes.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
-void TranspositionTable::prefetch(Key posKey) const {
-  if (!entries) return;
-  const char* addr = reinterpret_cast<const char*>(first_entry(posKey));
-  __builtin_prefetch(addr, 0, 0);
-  __builtin_prefetch(addr + 64, 0, 0);
-}
-
 void TranspositionTable::new_search() {
   generation++;
   writes.store(0, std::memory_order_relaxed);

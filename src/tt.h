@@ -132,8 +132,14 @@ class TranspositionTable {
     }
     return false;
   }
-  // Asks the processor to fetch the cluster of the key.
-  void prefetch(Key posKey) const;
+  // Asks the processor to fetch the cluster of the key and the line after
+  // it. Inline: called after every move of the search.
+  void prefetch(Key posKey) const {
+    if (!entries) return;
+    const char* addr = reinterpret_cast<const char*>(first_entry(posKey));
+    __builtin_prefetch(addr, 0, 0);
+    __builtin_prefetch(addr + 64, 0, 0);
+  }
   // Starts a new generation and resets the fill counter.
   void new_search();
   // Gives each position along pv its move as the table move.
