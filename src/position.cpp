@@ -13,6 +13,7 @@
 #include "movegen.h"
 #include "psqtab.h"
 #include "san.h"
+#include "tt.h"
 #include "ucioption.h"
 
 Key Position::zobrist[2][8][64];
@@ -902,6 +903,8 @@ void Position::do_piece_move(Move m, StateInfo& newSt, Bitboard dcCandidates) {
     }
   }
   newSt.key = key;
+  // The child's table entry is fetched while the rest of the move is made.
+  if (Pt != PAWN || !move_is_promotion(m)) TT.prefetch(key);
   constexpr Value TempoMg = Us == WHITE ? -TempoValueMidgame : TempoValueMidgame;
   constexpr Value TempoEg = Us == WHITE ? -TempoValueEndgame : TempoValueEndgame;
   newSt.mgValue += MgPieceSquareTable[Pc][to] - MgPieceSquareTable[Pc][from] + TempoMg;
@@ -929,6 +932,7 @@ void Position::do_piece_move(Move m, StateInfo& newSt, Bitboard dcCandidates) {
   const Square ksq = king_square(Them);
   if (Pt == PAWN && __builtin_expect(ep || move_is_promotion(m), false)) {
     if (!ep) do_promotion(Us, to, move_promotion_piece(m));
+    if (!ep) TT.prefetch(newSt.key);
     newSt.checkersBB = attackers_to(ksq) & pieces_of_color(Us);
     assert(is_ok());
     return;
@@ -1070,6 +1074,7 @@ void Position::do_castle_move(Move m, StateInfo& newSt) {
   st->castleRights &= castleRightsMask[kfrom];
   key ^= zobCastle[st->castleRights];
   st->key = key;
+  TT.prefetch(key);
 
   // Castling is no capture or pawn move: the 50-move count goes on.
   st->rule50++;
@@ -1232,6 +1237,7 @@ void Position::do_null_move(StateInfo& backupSt) {
 
   if (st->epSquare != SQ_NONE) st->key ^= zobEp[st->epSquare];
   st->key ^= zobSideToMove;
+  TT.prefetch(st->key);
 
   if (sideToMove == WHITE) {
     st->mgValue -= TempoValueMidgame;

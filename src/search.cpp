@@ -645,7 +645,6 @@ Value search(Position& pos, SearchStack ss[], Value beta, Depth depth, int ply, 
       pos.non_pawn_material(us) > VALUE_ZERO) {
     ss[ply].currentMove = MOVE_NULL;
     pos.do_null_move(st);
-    TT.prefetch(pos.get_key());
     Depth R = depth >= 5 * OnePly ? Depth(8) : Depth(6);
     Value nullValue = -search(pos, ss, -(beta - 1), depth - R, ply + 1, true, threadID);
     pos.undo_null_move();
@@ -811,7 +810,6 @@ Value qsearch(Position& pos, SearchStack ss[], Value alpha, Value beta, Depth de
     if (!isCheck && !promotion && pos.see_sign(move) < 0) continue;
 
     pos.do_move(move, st, dcCandidates);
-    TT.prefetch(pos.get_key());
     Value value = -qsearch(pos, ss, -beta, -alpha, depth - OnePly, ply + 1, threadID);
     pos.undo_move(move);
 
@@ -891,7 +889,6 @@ Value root_search(Position& pos, SearchStack ss[], RootMoveList& rml, Value alph
     Depth newDepth = (Iteration - 2) * OnePly + ext + InitialDepth;
 
     pos.do_move(move, st, dcCandidates);
-    TT.prefetch(pos.get_key());
     Value value;
     if (i < MultiPV) {
       // Every root move is searched at the iteration's depth, so "info
@@ -1273,7 +1270,6 @@ bool search_move(Position& pos, SearchStack ss[], const NodeFrame& f, Move move,
 
   StateInfo st;
   pos.do_move(move, st, f.dcCandidates);
-  TT.prefetch(pos.get_key());
   Value v;
   if (depth >= 3 * OnePly && moveCount >= LMRNonPVMoves && !dangerous && !moveIsCapture &&
       !move_is_promotion(move) && !move_is_castle(move) && !move_is_killer(move, ss[ply])) {
@@ -1302,7 +1298,6 @@ Value search_pv_move(Position& pos, SearchStack ss[], const NodeFrame& f, Move m
 
   StateInfo st;
   pos.do_move(move, st, f.dcCandidates);
-  TT.prefetch(pos.get_key());
   Value value;
   if (moveCount == 1)
     value = -search_pv(pos, ss, -beta, -alpha, newDepth, ply + 1, threadID);

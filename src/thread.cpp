@@ -181,10 +181,8 @@ void* helper_main(void* arg) {
 
 }  // namespace
 
-bool thread_should_stop(int threadID) {
+bool cutoff_above(int threadID) {
   Thread& t = Threads[threadID];
-  if (t.stop.load(std::memory_order_relaxed)) return true;
-  if (ActiveThreads.load(std::memory_order_relaxed) <= 2) return false;
   for (SplitPoint* sp = t.splitPoint.load(std::memory_order_relaxed); sp; sp = sp->parent)
     if (sp->finished.load(std::memory_order_relaxed)) {
       t.stop.store(true, std::memory_order_relaxed);

@@ -136,9 +136,16 @@ void wake_helpers(int n);
 // sleep (between searches and while a finished search waits for the GUI).
 void end_of_search();
 
+// Whether a split point the thread works under has finished (a cutoff
+// there); it then sets the thread's stop flag too.
+bool cutoff_above(int threadID);
 // Whether the thread must abandon its work: its stop flag, or (with more
-// than two threads) a cutoff at any split point it works under.
-bool thread_should_stop(int threadID);
+// than two threads) a cutoff at any split point it works under. Called at
+// every node and move, so the first test is inline.
+inline bool thread_should_stop(int threadID) {
+  if (Threads[threadID].stop.load(std::memory_order_relaxed)) return true;
+  return ActiveThreads.load(std::memory_order_relaxed) > 2 && cutoff_above(threadID);
+}
 // Whether some thread may join a split point of master.
 bool idle_thread_exists(int master);
 

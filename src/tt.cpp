@@ -80,48 +80,36 @@ void TranspositionTable::clear() {
   if (entries) std::memset(static_cast<void*>(entries), 0, size_t(size) * sizeof(TTCluster));
 }
 
+// Each entry of the cluster is loaded once and judged from its copy: a
+// store running beside this one may change the entry meanwhile, and a
+// mixed copy decodes to a key of neither store.
 void TranspositionTable::store(Key posKey, Value v, ValueType type, Depth d, Move m) {
-  uint32_t tag = uint32_t(posKey >> 32);
+  const uint32_t tag = uint32_t(posKey >> 32);
+  const int gen = generation;
   TTEntry* tte = first_entry(posKey);
   TTEntry* replace = tte;
+  bool replaceIsCurrent = false;
+  int replaceDepth = 0;
 
   for (int i = 0; i < ClusterSize; i++, tte++) {
-    uint32_t k = tte->key();
+    const TTEntry::Fields f = tte->fields();
+    const uint32_t k = TTEntry::decoded_key(f);
     if (k == 0 || k == tag) {
       if (k == tag && type == VALUE_TYPE_EV_LO) return;
-      if (m == MOVE_NONE) m = tte->move();
-      tte->write(tag, v, type, d, m, generation);
+      if (m == MOVE_NONE) m = Move(f.data & 0x1FFFF);
+      tte->write(tag, v, type, d, m, gen);
       return;
     }
-    if (i > 0) {
-      int c1 = replace->generation() == generation ? 2 : 0;
-      int c2 = tte->generation() == generation ? -2 : 0;
-      int c3 = tte->depth() < replace->depth() ? 1 : 0;
-      if (c1 + c2 + c3 > 0) replace = tte;
+    const bool isCurrent = int(f.data >> 23) == gen;
+    // An entry of an earlier search goes before one of this search, then
+    // the shallower, then the earlier in the cluster.
+    if (i == 0 || (replaceIsCurrent ? 2 : 0) + (isCurrent ? -2 : 0) + (f.depth < replaceDepth ? 1 : 0) > 0) {
+      replace = tte;
+      replaceIsCurrent = isCurrent;
+      replaceDepth = f.depth;
     }
   }
-  replace->write(tag, v, type, d, m, generation);
-}
-
-bool TranspositionTable::retrieve(Key posKey, TTEntry& out) const {
-  if (!entries) return false;
-  uint32_t tag = uint32_t(posKey >> 32);
-  const TTEntry* tte = first_entry(posKey);
-  for (int i = 0; i < ClusterSize; i++) {
-    TTEntry::Fields f = tte[i].fields();
-    if (TTEntry::decoded_key(f) == tag) {
-      out.set_fields(f);
-      return true;
-    }
-  }
-  return false;
-}
-
-void TranspositionTable::prefetch(Key posKey) const {
-  if (!entries) return;
-  const char* addr = reinterpret_cast<const char*>(first_entry(posKey));
-  __builtin_prefetch(addr, 0, 0);
-  __builtin_prefetch(addr + 64, 0, 0);
+  replace->write(tag, v, type, d, m, gen);
 }
 
 void TranspositionTable::new_search() { generation++; }

@@ -123,9 +123,28 @@ class TranspositionTable {
   // Stores a search result under the replacement rules.
   void store(Key posKey, Value v, ValueType type, Depth d, Move m);
   // Copies the entry of the position into tte; false when there is none.
-  bool retrieve(Key posKey, TTEntry& tte) const;
-  // Asks the processor to fetch the cluster of the key.
-  void prefetch(Key posKey) const;
+  // Inline: the search probes at every node.
+  bool retrieve(Key posKey, TTEntry& tte) const {
+    if (!entries) return false;
+    const uint32_t tag = uint32_t(posKey >> 32);
+    const TTEntry* e = first_entry(posKey);
+    for (int i = 0; i < ClusterSize; i++) {
+      const TTEntry::Fields f = e[i].fields();
+      if (TTEntry::decoded_key(f) == tag) {
+        tte.set_fields(f);
+        return true;
+      }
+    }
+    return false;
+  }
+  // Asks the processor to fetch the cluster of the key and the line after
+  // it. Inline: called after every move of the search.
+  void prefetch(Key posKey) const {
+    if (!entries) return;
+    const char* addr = reinterpret_cast<const char*>(first_entry(posKey));
+    __builtin_prefetch(addr, 0, 0);
+    __builtin_prefetch(addr + 64, 0, 0);
+  }
   // Starts a new generation: every entry now counts as from an earlier search.
   void new_search();
   // Gives each position along pv its move as the table move.

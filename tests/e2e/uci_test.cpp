@@ -96,7 +96,9 @@ TEST(UciTest, BannerThenCommandsUntilQuit) {
   std::string line;
   ASSERT_TRUE(e.read_line(line));
   EXPECT_EQ(line, Banner);
-  EXPECT_FALSE(e.line_pending(100));  // no POPCNT line, waiting for commands
+  // The POPCNT line comes from the population-count build only.
+  EXPECT_EQ(e.popcnt_line_seen(), PopcntBuild);
+  EXPECT_FALSE(e.line_pending(100));  // waiting for commands
   e.send("isready");
   ASSERT_TRUE(e.read_line(line));
   EXPECT_EQ(line, "readyok");
@@ -184,6 +186,34 @@ TEST(UciTest, EndOfInputEndsTheProgram) {
   RunResult r = run_engine("");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, Banner + "\n");
+}
+
+// On an emulated processor with and without the population-count
+// instruction: the portable build greets the same on both; the
+// population-count build greets with the POPCNT line where the instruction
+// exists, and elsewhere says why it cannot run and exits with status 1 before
+// anything else. Needs the user-mode emulator (Debian package qemu-user).
+TEST(UciTest, ProcessorWithAndWithoutPopcnt) {
+#if !(defined(__x86_64__) || defined(__i386__)) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "x86 programs without sanitizers only";
+#else
+  const bool is64 = sizeof(void*) == 8;
+  const std::string emulator = is64 ? "/usr/bin/qemu-x86_64" : "/usr/bin/qemu-i386";
+  if (access(emulator.c_str(), X_OK) != 0) GTEST_SKIP() << "no " << emulator;
+  for (bool present : {true, false}) {
+    std::string cpu = std::string(is64 ? "qemu64" : "qemu32") + (present ? ",+popcnt" : ",-popcnt");
+    RunResult r = run_engine("isready\n", {"-cpu", cpu, engine_path()}, default_timeout_ms(), emulator);
+    if (PopcntBuild && !present) {
+      EXPECT_EQ(r.status, 1) << cpu;
+      EXPECT_EQ(r.out, "") << cpu;
+      EXPECT_NE(r.err.find("needs a processor with the POPCNT instruction"), std::string::npos) << r.err;
+    } else {
+      EXPECT_EQ(r.status, 0) << cpu << ": " << r.err;
+      EXPECT_EQ(r.out, Banner + "\nreadyok\n") << cpu;
+      EXPECT_EQ(r.popcntLine, PopcntBuild) << cpu;
+    }
+  }
+#endif
 }
 
 TEST(UciTest, WrongCommandLinesPrintTheUsageLine) {
