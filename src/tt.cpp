@@ -1,7 +1,5 @@
 #include "tt.h"
 
-#include <sys/mman.h>
-
 #include <cassert>
 #include <cmath>
 #include <cstdint>
@@ -11,20 +9,19 @@
 
 #include "application.h"
 #include "movegen.h"
+#include "platform.h"
 
 TranspositionTable TT;
 
 namespace {
 
 const uint64_t MinClusters = 1024;
-const uintptr_t CacheLine = 64;
-const uintptr_t HugePage = uintptr_t(2) << 20;
 // Depth of the moves seeded by insert_pv: below anything a search stores.
 const Depth SeedDepth = Depth(-127 * int(OnePly));
 
 }  // namespace
 
-TranspositionTable::~TranspositionTable() { std::free(memory); }
+TranspositionTable::~TranspositionTable() { free_table_memory(memory, size_t(size) * sizeof(TTCluster)); }
 
 uint32_t TranspositionTable::clusters_for(unsigned mbSize) {
   uint64_t bytes = uint64_t(mbSize) << 20;
@@ -38,28 +35,19 @@ void TranspositionTable::set_size(unsigned mbSize) {
   uint32_t n = clusters_for(mbSize);
   if (n == size) return;
 
-  std::free(memory);
+  free_table_memory(memory, size_t(size) * sizeof(TTCluster));
   memory = nullptr;
   entries = nullptr;
   size = 0;
-  // calloc hands large blocks over as fresh zero pages, so only the part of
-  // the table a search touches becomes resident; one spare line aligns the
-  // clusters to cache lines.
-  uint64_t total = uint64_t(n) * sizeof(TTCluster) + CacheLine;
-  if (total <= SIZE_MAX) memory = std::calloc(size_t(total), 1);
+  // Zeroed, page-aligned memory (so the clusters lie on cache lines), on
+  // large pages where the system grants them.
+  uint64_t total = uint64_t(n) * sizeof(TTCluster);
+  if (total <= SIZE_MAX) memory = allocate_table_memory(size_t(total));
   if (!memory) {
     std::cerr << "Failed to allocate " << mbSize << " MB for transposition table." << std::endl;
     Application::exit_with_failure();
   }
-  uintptr_t aligned = (reinterpret_cast<uintptr_t>(memory) + CacheLine - 1) & ~uintptr_t(CacheLine - 1);
-  entries = reinterpret_cast<TTCluster*>(aligned);
-  // Large pages where the system grants them: a probe then rarely misses the
-  // address cache. Only advice; nothing depends on it.
-#ifdef MADV_HUGEPAGE
-  uintptr_t first = (aligned + HugePage - 1) & ~(HugePage - 1),
-            end = aligned + uintptr_t(n) * sizeof(TTCluster);
-  if (end > first) madvise(reinterpret_cast<void*>(first), size_t(end - first), MADV_HUGEPAGE);
-#endif
+  entries = static_cast<TTCluster*>(memory);
   size = n;
 }
 
