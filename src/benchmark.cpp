@@ -149,7 +149,7 @@ void benchmark(const std::string& commandLine) {
 
   std::ofstream timingFile;
   if (!args.timFile.empty()) {
-    timingFile.open(file_path(args.timFile), std::ios::out | std::ios::app);
+    timingFile.open(file_path(args.timFile), std::ios::out | std::ios::app | std::ios::binary);
     if (!timingFile.is_open()) fail("Unable to open timing file " + args.timFile);
   }
 

@@ -1327,8 +1327,10 @@ bool think(const Position& pos, bool infinite, bool ponder, int side_to_move, in
 
   bool ponderOption = get_option_value_bool("Ponder");
   read_search_options();
+  // Binary: the log has the same bytes on every system.
   if (UseLogFile)
-    LogFile.open(file_path(get_option_value_string("Search Log Filename")), std::ios::out | std::ios::app);
+    LogFile.open(file_path(get_option_value_string("Search Log Filename")),
+                 std::ios::out | std::ios::app | std::ios::binary);
 
   read_weights(pos.side_to_move());
 
