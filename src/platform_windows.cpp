@@ -5,17 +5,16 @@
 #define NOMINMAX
 #endif
 #define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-
 #include <fcntl.h>
 #include <io.h>
 #include <process.h>
+#include <windows.h>
 
 #include <algorithm>
+#include <climits>
 #include <condition_variable>
 #include <map>
 #include <mutex>
-#include <climits>
 #include <new>
 #include <vector>
 
@@ -56,7 +55,6 @@ unsigned __stdcall thread_trampoline(void* p) {
   start.entry(start.arg);
   return 0;
 }
-
 
 // Reads an input handle on a thread of its own into a buffer that the
 // engine's input test looks at. Windows has no readiness test that works on
@@ -210,8 +208,8 @@ int64_t read_input(int fd, char* buf, size_t n, bool wait) {
 bool start_thread(NativeThread* thread, void* (*entry)(void*), void* arg, size_t stackSize) {
   ThreadStart* start = new (std::nothrow) ThreadStart{entry, arg};
   if (!start) return false;
-  uintptr_t h = _beginthreadex(nullptr, unsigned(std::min<size_t>(stackSize, UINT_MAX)), thread_trampoline, start,
-                               STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  uintptr_t h = _beginthreadex(nullptr, unsigned(std::min<size_t>(stackSize, UINT_MAX)), thread_trampoline,
+                               start, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
   if (h == 0) {
     delete start;
     return false;

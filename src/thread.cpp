@@ -326,7 +326,8 @@ void init_threads() {
   // Helpers are created once and wait asleep; each gets a stack large
   // enough for the deepest search (std::thread cannot be told a size).
   for (int i = 1; i < THREAD_MAX; i++) {
-    if (!start_thread(&HelperHandles[i], helper_main, reinterpret_cast<void*>(intptr_t(i)), HelperStackSize)) {
+    if (!start_thread(&HelperHandles[i], helper_main, reinterpret_cast<void*>(intptr_t(i)),
+                      HelperStackSize)) {
       std::cerr << "Failed to create search thread " << i << "." << std::endl;
       AllThreadsShouldExit = true;
       for (int j = 1; j < i; j++) {

@@ -307,6 +307,9 @@ TEST(Search, ClocksAreKept) {
   // One second for the game, no increment: the move comes well inside it.
   EngineProcess e;
   e.send("position startpos");
+  // The clock runs from the "go", after the engine has started.
+  e.send("isready");
+  e.read_until("readyok");
   auto start = std::chrono::steady_clock::now();
   e.send("go wtime 1000 btime 1000");
   std::vector<std::string> lines = read_to_bestmove(e);
@@ -661,6 +664,8 @@ TEST(ThreadedSearch, QuitAndEndOfInputDuringAnEightThreadSearch) {
     EngineProcess e;
     e.send("setoption name Threads value 8");
     e.send("position fen " + std::string(MiddlegameFens[0]));
+    e.send("isready");
+    e.read_until("readyok");
     e.send("go infinite");
     usleep(300 * 1000);
     auto start = std::chrono::steady_clock::now();

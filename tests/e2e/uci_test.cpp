@@ -139,10 +139,11 @@ TEST(UciTest, ThreadsDefaultFollowsTheProcessorsAllowed) {
     ASSERT_EQ(sched_setaffinity(0, sizeof set, &set), 0);
     RunResult r = run_engine("uci\n");
     ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
-    std::string expected = "option name Threads type spin default " + std::to_string(std::min(allowed, 7)) +
-                           " min 1 max 8";
+    std::string expected =
+        "option name Threads type spin default " + std::to_string(std::min(allowed, 7)) + " min 1 max 8";
     EXPECT_NE(std::find(r.lines.begin(), r.lines.end(), expected), r.lines.end())
-        << allowed << " processors allowed:\n" << r.out;
+        << allowed << " processors allowed:\n"
+        << r.out;
   }
 }
 
