@@ -37,7 +37,8 @@ TEST(PlatformTest, ThreadsRunAndAreJoined) {
   std::atomic<int> value{0};
   NativeThread t;
   ASSERT_TRUE(start_thread(
-      &t, [](void* arg) -> void* {
+      &t,
+      [](void* arg) -> void* {
         static_cast<std::atomic<int>*>(arg)->store(42);
         return nullptr;
       },
