@@ -17,6 +17,7 @@
 #include "misc.h"
 #include "movegen.h"
 #include "movepick.h"
+#include "platform.h"
 #include "position.h"
 #include "san.h"
 #include "thread.h"
@@ -1382,8 +1383,10 @@ bool think(const Position& pos, bool infinite, bool ponder, int side_to_move, in
 
   bool ponderOption = get_option_value_bool("Ponder");
   read_search_options();
+  // Binary: the log has the same bytes on every system.
   if (UseLogFile)
-    LogFile.open(get_option_value_string("Search Log Filename").c_str(), std::ios::out | std::ios::app);
+    LogFile.open(file_path(get_option_value_string("Search Log Filename")),
+                 std::ios::out | std::ios::app | std::ios::binary);
 
   read_weights(pos.side_to_move());
 

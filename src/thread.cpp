@@ -1,7 +1,5 @@
 #include "thread.h"
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -11,6 +9,7 @@
 #include <thread>
 
 #include "misc.h"
+#include "platform.h"
 
 Thread Threads[THREAD_MAX];
 std::atomic<int> ActiveThreads{1};
@@ -40,7 +39,7 @@ std::atomic<bool> AllThreadsShouldExit{false};
 Lock MPLock, WaitLock;
 WaitCondition WaitCond;
 SplitPoint SplitPointStack[THREAD_MAX][MaxActiveSplitPoints];
-pthread_t HelperHandles[THREAD_MAX];
+NativeThread HelperHandles[THREAD_MAX];
 // Where the next booking starts its round of the idle threads (under MPLock).
 int NextBooking = 0;
 
@@ -420,11 +419,9 @@ void init_threads() {
   }
   // Helpers are created once and wait asleep; each gets a stack large
   // enough for the deepest search (std::thread cannot be told a size).
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, HelperStackSize);
   for (int i = 1; i < THREAD_MAX; i++) {
-    if (pthread_create(&HelperHandles[i], &attr, helper_main, reinterpret_cast<void*>(intptr_t(i))) != 0) {
+    if (!start_thread(&HelperHandles[i], helper_main, reinterpret_cast<void*>(intptr_t(i)),
+                      HelperStackSize)) {
       std::cerr << "Failed to create search thread " << i << "." << std::endl;
       AllThreadsShouldExit = true;
       for (int j = 1; j < i; j++) {
@@ -432,14 +429,12 @@ void init_threads() {
           std::lock_guard<Lock> guard(WaitLock);
           WaitCond.broadcast();
         }
-        pthread_join(HelperHandles[j], nullptr);
+        join_thread(HelperHandles[j]);
       }
-      pthread_attr_destroy(&attr);
       std::exit(EXIT_FAILURE);
     }
     while (!Threads[i].running.load(std::memory_order_acquire)) std::this_thread::yield();
   }
-  pthread_attr_destroy(&attr);
 }
 
 void stop_threads() {
@@ -451,6 +446,6 @@ void stop_threads() {
   for (int i = 1; i < THREAD_MAX; i++) wake_up(i);
   for (int i = 1; i < THREAD_MAX; i++) {
     Threads[i].stop = true;
-    pthread_join(HelperHandles[i], nullptr);
+    join_thread(HelperHandles[i]);
   }
 }

@@ -1,8 +1,5 @@
 #include "tt.h"
 
-#include <sys/mman.h>
-
-#include <algorithm>
 #include <cassert>
 #include <cstdint>
 #include <cstdlib>
@@ -11,42 +8,19 @@
 
 #include "application.h"
 #include "movegen.h"
+#include "platform.h"
 
 TranspositionTable TT;
 
 namespace {
 
 const uint64_t MinClusters = 1024;
-const uintptr_t CacheLine = 64;
-const uintptr_t HugePage = uintptr_t(2) << 20;
 // Depth of the moves seeded by insert_pv: below anything a search stores.
 const Depth SeedDepth = Depth(-127 * int(OnePly));
 
-// The memory of a table of bytes bytes, aligned to a cache line and advised
-// onto large pages where the system grants them (a probe then rarely misses
-// the address cache; only advice, nothing depends on it). *block receives
-// what free_table_memory must be given back; null when there is no memory.
-// The contents are undefined.
-void* allocate_table_memory(uint64_t bytes, void** block) {
-  *block = nullptr;
-  if (bytes > SIZE_MAX - CacheLine) return nullptr;
-  void* memory = std::malloc(size_t(bytes + CacheLine));
-  if (!memory) return nullptr;
-  *block = memory;
-  uintptr_t aligned = (reinterpret_cast<uintptr_t>(memory) + CacheLine - 1) & ~uintptr_t(CacheLine - 1);
-#ifdef MADV_HUGEPAGE
-  uintptr_t first = (aligned + HugePage - 1) & ~(HugePage - 1), end = aligned + uintptr_t(bytes);
-  if (end > first) madvise(reinterpret_cast<void*>(first), size_t(end - first), MADV_HUGEPAGE);
-#endif
-  return reinterpret_cast<void*>(aligned);
-}
-
-// Gives back what allocate_table_memory handed out.
-void free_table_memory(void* block) { std::free(block); }
-
 }  // namespace
 
-TranspositionTable::~TranspositionTable() { free_table_memory(memory); }
+TranspositionTable::~TranspositionTable() { free_table_memory(memory, size_t(size) * sizeof(TTCluster)); }
 
 uint32_t TranspositionTable::clusters_for(unsigned mbSize) {
   uint64_t bytes = uint64_t(mbSize) << 20;
@@ -60,16 +34,19 @@ void TranspositionTable::set_size(unsigned mbSize) {
   uint32_t n = clusters_for(mbSize);
   if (n == size) return;
 
-  free_table_memory(memory);
+  free_table_memory(memory, size_t(size) * sizeof(TTCluster));
   memory = nullptr;
   entries = nullptr;
   size = 0;
-  void* clusters = allocate_table_memory(uint64_t(n) * sizeof(TTCluster), &memory);
-  if (!clusters) {
+  // Zeroed, page-aligned memory (so the clusters lie on cache lines), on
+  // large pages where the system grants them.
+  uint64_t total = uint64_t(n) * sizeof(TTCluster);
+  if (total <= SIZE_MAX) memory = allocate_table_memory(size_t(total));
+  if (!memory) {
     std::cerr << "Failed to allocate " << mbSize << " MB for transposition table." << std::endl;
     Application::exit_with_failure();
   }
-  entries = static_cast<TTCluster*>(clusters);
+  entries = static_cast<TTCluster*>(memory);
   size = n;
   // Zeroing writes every page, so the system hands them all over now and
   // no search pays for the faults.

@@ -34,6 +34,10 @@ std::vector<std::string> words(const std::string& line) {
 }
 
 // Lines up to and including the first "bestmove" line.
+// How much the timing bounds stretch on a slow build or under emulation
+// (TARNWICK_TEST_TIMEOUT_SCALE): 1 normally.
+int timing_scale() { return std::max(1, default_timeout_ms() / 10000); }
+
 std::vector<std::string> read_to_bestmove(EngineProcess& e, int timeoutMs = default_timeout_ms()) {
   std::vector<std::string> lines;
   std::string l;
@@ -381,13 +385,16 @@ TEST(Search, MoveTimeIsKept) {
                .count());
   expect_sound_result(StartFen, lines);
   EXPECT_GE(ms, 290);
-  EXPECT_LE(ms, 300 + 250 * std::max(1, default_timeout_ms() / 10000));
+  EXPECT_LE(ms, 300 + 250 * timing_scale());
 }
 
 TEST(Search, ClocksAreKept) {
   // One second for the game, no increment: the move comes well inside it.
   EngineProcess e;
   e.send("position startpos");
+  // The clock runs from the "go", after the engine has started.
+  e.send("isready");
+  e.read_until("readyok");
   auto start = std::chrono::steady_clock::now();
   e.send("go wtime 1000 btime 1000");
   std::vector<std::string> lines = read_to_bestmove(e);
@@ -434,11 +441,13 @@ TEST(Search, InfiniteAndPonderWaitForTheGui) {
 TEST(Search, StopDuringPonderAnswersAtOnce) {
   EngineProcess e;
   e.send("position startpos");
+  e.send("isready");
+  e.read_until("readyok");
   e.send("go ponder wtime 60000 btime 60000");
   EXPECT_FALSE(e.line_pending(0) && false);
   usleep(300 * 1000);
   e.send("stop");
-  std::vector<std::string> lines = read_to_bestmove(e, 2000);
+  std::vector<std::string> lines = read_to_bestmove(e, 2000 * timing_scale());
   expect_sound_result(StartFen, lines);
   // The next commands reach the command loop.
   e.send("isready");
@@ -772,6 +781,8 @@ TEST(ThreadedSearch, QuitAndEndOfInputDuringAnEightThreadSearch) {
     EngineProcess e;
     e.send("setoption name Threads value 8");
     e.send("position fen " + std::string(MiddlegameFens[0]));
+    e.send("isready");
+    e.read_until("readyok");
     e.send("go infinite");
     usleep(300 * 1000);
     auto start = std::chrono::steady_clock::now();
@@ -783,7 +794,7 @@ TEST(ThreadedSearch, QuitAndEndOfInputDuringAnEightThreadSearch) {
     long ms =
         long(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
                  .count());
-    EXPECT_LE(ms, 1000);
+    EXPECT_LE(ms, 1000 * timing_scale());
   }
 }
 

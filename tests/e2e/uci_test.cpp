@@ -1,5 +1,6 @@
 // The protocol front end as a GUI sees it: the engine runs as a child process.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,10 +15,18 @@ const std::string Usage =
     "Usage: tarnwick bench <hash size> <threads> [time = 60s] [fen positions file = default] "
     "[time, depth or node limited = time] [timing file name = none]";
 
-// The "Threads" default: online processors, at most 7.
+// The processors this process may run on; the engine inherits the set.
+cpu_set_t own_affinity() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  EXPECT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+  return set;
+}
+
+// The "Threads" default: the processors the engine may run on, at most 7.
 std::string threads_default() {
-  long n = sysconf(_SC_NPROCESSORS_ONLN);
-  return std::to_string(std::max(1L, std::min(n, 7L)));
+  cpu_set_t set = own_affinity();
+  return std::to_string(std::max(1, std::min(CPU_COUNT(&set), 7)));
 }
 
 std::string expected_uci_reply() {
@@ -115,6 +124,29 @@ TEST(UciTest, UciReplyIsExact) {
                      "setoption name King Safety Curve value Cubic\nsetoption name Book File value x y\n"
                      "setoption name Clear Hash\nucinewgame\nuci\n"),
             expected_uci_reply());
+}
+
+// Started on fewer processors than the machine has (taskset, a container's
+// limit), the engine offers as many threads as it may run on.
+TEST(UciTest, ThreadsDefaultFollowsTheProcessorsAllowed) {
+  const cpu_set_t all = own_affinity();
+  std::vector<int> cpus;
+  for (int c = 0; c < CPU_SETSIZE; c++)
+    if (CPU_ISSET(c, &all)) cpus.push_back(c);
+  for (int allowed : {1, 2, 3, 9}) {
+    if (allowed > int(cpus.size())) continue;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (int i = 0; i < allowed; i++) CPU_SET(cpus[size_t(i)], &set);
+    ASSERT_EQ(sched_setaffinity(0, sizeof set, &set), 0);
+    RunResult r = run_engine("uci\n");
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+    std::string expected =
+        "option name Threads type spin default " + std::to_string(std::min(allowed, 7)) + " min 1 max 8";
+    EXPECT_NE(std::find(r.lines.begin(), r.lines.end(), expected), r.lines.end())
+        << allowed << " processors allowed:\n"
+        << r.out;
+  }
 }
 
 TEST(UciTest, CommandWordsAreExactWords) {

@@ -45,7 +45,14 @@ int default_timeout_ms() {
   return int(10000 * (f > 0 ? f : 1.0));
 }
 
-std::string engine_path() { return TARNWICK_ENGINE; }
+std::string engine_path() {
+  // TARNWICK_ENGINE_DIR runs the tests against the programs of the same name
+  // in another folder: launchers of the Windows programs under Wine, say.
+  const char* dir = std::getenv("TARNWICK_ENGINE_DIR");
+  std::string built = TARNWICK_ENGINE;
+  if (!dir || !*dir) return built;
+  return std::string(dir) + "/" + built.substr(built.find_last_of('/') + 1);
+}
 
 EngineProcess::EngineProcess(const std::vector<std::string>& args, const std::string& path) {
   // A write to an engine that has gone must fail, not kill the test program.

@@ -23,7 +23,8 @@
 // TARNWICK_TEST_TIMEOUT_SCALE (a factor) stretches it on slow builds.
 int default_timeout_ms();
 
-// The engine binary of the test program's configuration.
+// The engine binary of the test program's configuration; with
+// TARNWICK_ENGINE_DIR set, the program of the same name in that folder.
 std::string engine_path();
 
 class EngineProcess {
