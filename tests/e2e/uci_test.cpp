@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "engine_process.h"
 
@@ -232,6 +233,8 @@ TEST(UciTest, ProcessorWithAndWithoutPopcnt) {
   const bool is64 = sizeof(void*) == 8;
   const std::string emulator = is64 ? "/usr/bin/qemu-x86_64" : "/usr/bin/qemu-i386";
   if (access(emulator.c_str(), X_OK) != 0) GTEST_SKIP() << "no " << emulator;
+  // The emulator runs Linux programs: not the launchers of other systems'.
+  if (std::getenv("TARNWICK_ENGINE_DIR")) GTEST_SKIP() << "engine from TARNWICK_ENGINE_DIR";
   for (bool present : {true, false}) {
     std::string cpu = std::string(is64 ? "qemu64" : "qemu32") + (present ? ",+popcnt" : ",-popcnt");
     RunResult r = run_engine("isready\n", {"-cpu", cpu, engine_path()}, default_timeout_ms(), emulator);
