@@ -9,6 +9,7 @@
 
 #include "bitbase.h"
 #include "bitboard.h"
+#include "cpu.h"
 #include "direction.h"
 #include "evaluate.h"
 #include "mersenne.h"
@@ -29,8 +30,15 @@ const std::string cpu64 = " 64bit";
 const std::string cpu64 = "";
 #endif
 
-// No run-time processor detection in either configuration.
+#if TARNWICK_POPCNT
+// The build counts bits with the processor's instruction throughout; on a
+// processor without it the start-up check (cpu.cpp) has already ended the
+// program.
+bool cpu_has_popcnt() { return processor_has_popcnt(); }
+#else
+// The portable build: no run-time processor detection.
 constexpr bool cpu_has_popcnt() { return false; }
+#endif
 
 // Random draws discarded at the end of start-up lie in 0..ClockDiscardRange-1.
 const int ClockDiscardRange = 10000;

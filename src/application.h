@@ -27,8 +27,9 @@ class Application {
   static void teardown();
 };
 
-// Whether evaluation may use a hardware population count: never, in both
-// build configurations.
+// Whether the engine counts bits with the processor's population-count
+// instruction: true in the build for such processors (TARNWICK_POPCNT),
+// false in the portable build.
 extern const bool CpuHasPOPCNT;
 
 // The name of the "id name" reply and the banner.

@@ -13,6 +13,7 @@
 
 #include "application.h"
 #include "misc.h"
+#include "platform.h"
 #include "position.h"
 #include "search.h"
 #include "ucioption.h"
@@ -141,14 +142,14 @@ void benchmark(const std::string& commandLine) {
   else {
     std::error_code ec;
     std::ifstream file;
-    if (!std::filesystem::is_directory(args.fileName, ec)) file.open(args.fileName);
+    if (!std::filesystem::is_directory(file_path(args.fileName), ec)) file.open(file_path(args.fileName));
     if (!file.is_open()) fail("Unable to open positions file " + args.fileName);
     positions = read_benchmark_positions(file, args.fileName, std::cerr);
   }
 
   std::ofstream timingFile;
   if (!args.timFile.empty()) {
-    timingFile.open(args.timFile, std::ios::out | std::ios::app);
+    timingFile.open(file_path(args.timFile), std::ios::out | std::ios::app | std::ios::binary);
     if (!timingFile.is_open()) fail("Unable to open timing file " + args.timFile);
   }
 

@@ -1,4 +1,7 @@
-// Population counts in portable code, one form per build configuration.
+// Population counts: in portable code, one form per build configuration, or,
+// in the build for processors with a population-count instruction
+// (TARNWICK_POPCNT, compiled with -mpopcnt), that instruction: once on the
+// whole word in the 64-bit configuration, once per half in the 32-bit one.
 #ifndef TARNWICK_BITCOUNT_H
 #define TARNWICK_BITCOUNT_H
 
@@ -7,8 +10,21 @@
 #ifndef TARNWICK_64BIT
 #define TARNWICK_64BIT 0
 #endif
+#ifndef TARNWICK_POPCNT
+#define TARNWICK_POPCNT 0
+#endif
 
-#if TARNWICK_64BIT
+#if TARNWICK_POPCNT && TARNWICK_64BIT
+
+inline int count_1s(uint64_t b) { return __builtin_popcountll(b); }
+inline int count_1s_max_15(uint64_t b) { return __builtin_popcountll(b); }
+
+#elif TARNWICK_POPCNT
+
+inline int count_1s(uint64_t b) { return __builtin_popcount(uint32_t(b)) + __builtin_popcount(uint32_t(b >> 32)); }
+inline int count_1s_max_15(uint64_t b) { return count_1s(b); }
+
+#elif TARNWICK_64BIT
 
 inline int count_1s(uint64_t b) {
   b -= (b >> 1) & 0x5555555555555555ULL;

@@ -9,6 +9,7 @@
 
 #include "mersenne.h"
 #include "movegen.h"
+#include "platform.h"
 
 Book OpeningBook;
 
@@ -255,7 +256,7 @@ Key book_color_key(const Position& pos) { return pos.side_to_move() == WHITE ? R
 
 // The time of a file's last change, in ticks of the file system clock.
 int64_t last_change(const std::string& fileName, std::error_code& ec) {
-  return int64_t(std::filesystem::last_write_time(fileName, ec).time_since_epoch().count());
+  return int64_t(std::filesystem::last_write_time(file_path(fileName), ec).time_since_epoch().count());
 }
 
 }  // namespace
@@ -278,13 +279,13 @@ void Book::open(const std::string& fName) {
   fileName = fName;
 
   std::error_code ec;
-  std::filesystem::file_status status = std::filesystem::status(fName, ec);
+  std::filesystem::file_status status = std::filesystem::status(file_path(fName), ec);
   if (status.type() == std::filesystem::file_type::not_found) return;
   // Only a regular file: a directory cannot be read, and opening a pipe
   // could wait for ever.
   if (status.type() != std::filesystem::file_type::regular) return fail_open();
 
-  std::ifstream::open(fName, std::ios::in | std::ios::binary);
+  std::ifstream::open(file_path(fName), std::ios::in | std::ios::binary);
   if (!is_open()) return fail_open();
 
   seekg(0, std::ios::end);
@@ -313,7 +314,7 @@ void Book::fail_open() {
 
 bool Book::unchanged() const {
   std::error_code sizeError, timeError;
-  uintmax_t length = std::filesystem::file_size(fileName, sizeError);
+  uintmax_t length = std::filesystem::file_size(file_path(fileName), sizeError);
   int64_t time = last_change(fileName, timeError);
   return !sizeError && !timeError && length == fileLength && time == fileTime;
 }

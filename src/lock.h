@@ -1,12 +1,14 @@
-// Locks and the wait condition of the parallel search.
+// Locks, wait conditions and the spin pause of the parallel search.
 //
-// Lock is a plain non-recursive mutex; WaitCondition is the one condition
-// variable that idle threads sleep on. Both satisfy the standard BasicLockable
-// shapes, so std::lock_guard works with Lock. The free functions are the
-// names the thread code uses.
+// Lock is a plain non-recursive mutex; WaitCondition is a condition variable
+// that idle threads sleep on (the pool's between searches, and one per
+// thread while it waits for work during a search). Both satisfy the standard
+// BasicLockable shapes, so std::lock_guard works with Lock. The free
+// functions are the names the thread code uses.
 #ifndef TARNWICK_LOCK_H
 #define TARNWICK_LOCK_H
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -37,12 +39,28 @@ class WaitCondition {
     c.wait(held);
     held.release();
   }
+  // The same, but wakes after ms milliseconds at the latest.
+  void wait_for_ms(Lock& l, int ms) {
+    std::unique_lock<std::mutex> held(l.m, std::adopt_lock);
+    c.wait_for(held, std::chrono::milliseconds(ms));
+    held.release();
+  }
   void broadcast() { c.notify_all(); }
   void signal() { c.notify_one(); }
 
  private:
   std::condition_variable c;
 };
+
+// Tells the processor that the thread spins on a flag: it saves power and
+// leaves the core's resources to its sibling hyperthread.
+inline void cpu_pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  __asm__ __volatile__("yield");
+#endif
+}
 
 // Construction sets both up and destruction releases them, so init and
 // destroy have nothing left to do; they mark the points of the lifecycle.

@@ -4,12 +4,14 @@
 
 #include "application.h"
 #include "benchmark.h"
+#include "platform.h"
 #include "uci.h"
 
 int main(int argc, char* argv[]) {
   // Unbuffered output: every reply leaves at once. Standard input is read
   // through the engine's own buffer (StandardInput), where the input poll
   // sees every line; nothing reads it through the C or C++ streams.
+  prepare_standard_streams();
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   std::cout.rdbuf()->pubsetbuf(nullptr, 0);
 

@@ -1,14 +1,11 @@
 #include "misc.h"
 
-#include <sys/select.h>
-#include <time.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <iostream>
 #include <sstream>
+
+#include "platform.h"
 
 namespace {
 
@@ -19,46 +16,27 @@ void add(std::atomic<uint64_t>& counter, uint64_t v) { counter.fetch_add(v, std:
 
 // The clock reading that get_system_time() counts from, taken when the
 // program starts.
-int64_t monotonic_ms() {
-  // A monotonic clock: a wall clock that jumps (time zone, network time)
-  // would cut a search short or run a clock out.
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return int64_t(ts.tv_sec) * 1000 + int64_t(ts.tv_nsec) / 1000000;
-}
+const int64_t ClockBase = platform_clock_ms();
 
-const int64_t ClockBase = monotonic_ms();
-
-// Descriptor-set bound handed to select: standard input is descriptor 0.
-const int PollDescriptorBound = 16;
+// The descriptor of standard input.
+const int StandardInputDescriptor = 0;
 
 }  // namespace
 
 std::atomic<bool> dbg_show_hit_rate{false};
 std::atomic<bool> dbg_show_mean{false};
 
-int64_t get_system_time() { return monotonic_ms() - ClockBase; }
+int64_t get_system_time() { return platform_clock_ms() - ClockBase; }
 
 int cpu_count_from(long reported) { return reported < 1 ? 1 : reported > 8 ? 8 : int(reported); }
 
-int cpu_count() { return cpu_count_from(sysconf(_SC_NPROCESSORS_ONLN)); }
+int cpu_count() { return cpu_count_from(processor_count()); }
 
-InputReader StandardInput(STDIN_FILENO);
+InputReader StandardInput(StandardInputDescriptor);
 
 int Bioskey() { return StandardInput.pending(); }
 
-bool InputReader::descriptor_readable() const {
-  // select cannot watch such a descriptor; a read will tell.
-  if (fd_ < 0 || fd_ >= FD_SETSIZE) return true;
-  fd_set readfds;
-  FD_ZERO(&readfds);
-  FD_SET(fd_, &readfds);
-  timeval timeout = {0, 0};
-  int n = select(std::max(PollDescriptorBound, fd_ + 1), &readfds, nullptr, nullptr, &timeout);
-  // A failed test (other than an interruption) says readable: the read then
-  // fails too, which ends the input, instead of the search never seeing it.
-  return n > 0 ? bool(FD_ISSET(fd_, &readfds)) : n < 0 && errno != EINTR;
-}
+bool InputReader::descriptor_readable() const { return input_readable(fd_); }
 
 bool InputReader::pending() {
   if (ended_ || buf_.find('\n', start_ + scanned_) != std::string::npos) return true;
@@ -77,28 +55,9 @@ void InputReader::fill(bool wait) {
 
   size_t old = buf_.size();
   buf_.resize(old + BlockSize);
-  ssize_t n;
-  bool end = false;
-  while (true) {
-    n = read(fd_, &buf_[old], BlockSize);
-    if (n > 0) break;
-    if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
-      end = true;  // the end of input, or a read error
-      break;
-    }
-    if (errno == EINTR) continue;
-    // A descriptor set not to block has nothing yet: wait for it, or not.
-    if (!wait) break;
-    fd_set readfds;
-    FD_ZERO(&readfds);
-    FD_SET(fd_, &readfds);
-    if (fd_ >= FD_SETSIZE || (select(fd_ + 1, &readfds, nullptr, nullptr, nullptr) < 0 && errno != EINTR)) {
-      end = true;
-      break;
-    }
-  }
-  buf_.resize(old + size_t(std::max<ssize_t>(n, 0)));
-  ended_ = end;
+  int64_t n = read_input(fd_, &buf_[old], BlockSize, wait);
+  buf_.resize(old + size_t(std::max<int64_t>(n, 0)));
+  ended_ = n == 0;
 }
 
 void InputReader::read_available() {
@@ -112,7 +71,10 @@ bool InputReader::buffered_line(std::string& line) {
     if (!ended_ || start_ == buf_.size()) return false;
     end = buf_.size();  // the last line, without a newline
   }
-  line.assign(buf_, start_, end - start_);
+  // A line that ends in CR LF (as Windows programs write) ends at the CR.
+  size_t length = end - start_;
+  if (end < buf_.size() && length > 0 && buf_[end - 1] == '\r') length--;
+  line.assign(buf_, start_, length);
   start_ = std::min(end + 1, buf_.size());
   scanned_ = 0;
   return true;

@@ -16,14 +16,16 @@
 // subtractions (in 64 bits; an int holds them for 24 days).
 int64_t get_system_time();
 
-// Online processors, at most 8; 1 when the system cannot tell.
+// The processors the process may run on (its affinity set, else the
+// processors online), at most 8; 1 when the system cannot tell.
 int cpu_count();
 // The rule of cpu_count() applied to a count the system reported.
 int cpu_count_from(long reported);
 
 // A descriptor read in blocks into a buffer of its own and cut into lines at
-// each newline. A line keeps every other byte (carriage returns, NULs); a
-// last line without a newline counts once the input has ended. The end of
+// each newline. A line keeps every other byte (NULs, lone carriage returns)
+// but the carriage return of a CR LF line end; a last line without a
+// newline counts once the input has ended. The end of
 // input (or a read error) is final. Every reader of the engine's standard
 // input goes through StandardInput, so no line waits where the input test
 // cannot see it. A reader is not shared between threads: StandardInput

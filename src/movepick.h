@@ -59,6 +59,12 @@ class MovePicker {
   // The same for a caller that already holds the split point's lock.
   Move get_next_move_locked();
 
+  // Whether no move is left for sure: the last list is used up.
+  bool is_exhausted() const {
+    return finished || phase == PH_STOP ||
+           (curMove == lastMove && (phase == PH_EVASIONS || phase == PH_BAD_CAPTURES ||
+                                    (phase == PH_NONCAPTURES && lastBadCapture == badCaptures)));
+  }
   // While handing out evasions: how many there are.
   int number_of_evasions() const { return phase == PH_EVASIONS ? int(lastMove - moves) : 0; }
   // Discovered-check candidates of the side to move.

@@ -13,6 +13,7 @@
 #include "movegen.h"
 #include "psqtab.h"
 #include "san.h"
+#include "tt.h"
 #include "ucioption.h"
 
 Key Position::zobrist[2][8][64];
@@ -47,6 +48,9 @@ const int DoubleStep = 16;
 // rule has then drawn the game), and a root below the limit leaves room in
 // history for a full-depth search with null moves and mate-threat tests.
 const int KeptHistory = 100;
+// FEN move counters are read up to this value: far beyond any that matters
+// (the 50-move rule draws at 100), far below an overflow in the search.
+const int MaxFenCounter = 1000000;
 const int MaxRootGamePly = MaxGameLength - PLY_MAX_PLUS_2 - 8;
 
 // Exchange values by piece code; kings count ten queens.
@@ -330,10 +334,32 @@ bool Position::read_fen(const std::string& fen) {
     }
   }
 
-  // En-passant square; the move counters are not read.
+  // Whatever follows the castling letters belongs to the field.
+  while (i < n && fen[i] != ' ') i++;
+
+  // En-passant square: a field that names none is taken as "-".
   while (i < n && fen[i] == ' ') i++;
   if (n - i >= 2 && fen[i] >= 'a' && fen[i] <= 'h' && (fen[i + 1] == '3' || fen[i + 1] == '6'))
     st->epSquare = make_square(file_from_char(fen[i]), rank_from_char(fen[i + 1]));
+  while (i < n && fen[i] != ' ') i++;
+
+  // The half-move clock and the move number, 0 and 1 when missing. The move
+  // number has no use here, but like the clock it must be a number.
+  int halfMoves = 0, moveNumber = 1;
+  for (int* field : {&halfMoves, &moveNumber}) {
+    while (i < n && fen[i] == ' ') i++;
+    if (i == n) break;
+    long value = 0;
+    for (; i < n && fen[i] != ' '; i++) {
+      if (fen[i] < '0' || fen[i] > '9') {
+        fen_error(i);
+        return false;
+      }
+      value = std::min(value * 10 + (fen[i] - '0'), long(MaxFenCounter));
+    }
+    *field = int(value);
+  }
+  st->rule50 = st->reversiblePlies = halfMoves;
 
   drop_implausible_rights();
   return true;
@@ -844,7 +870,12 @@ void Position::do_piece_move(Move m, StateInfo& newSt, Bitboard dcCandidates) {
     remove_captured(Them, capture, to);
   }
   newSt.capture = capture;
-  newSt.rule50 = Pt == PAWN || capture ? 0 : newSt.rule50 + 1;
+  if (Pt == PAWN || capture)
+    newSt.rule50 = newSt.reversiblePlies = 0;
+  else {
+    newSt.rule50++;
+    newSt.reversiblePlies++;
+  }
 
   // Keys and values; the tempo goes over to the other side.
   Key key = newSt.key ^ zobSideToMove ^ zobrist[Us][Pt][from] ^ zobrist[Us][Pt][to];
@@ -872,6 +903,8 @@ void Position::do_piece_move(Move m, StateInfo& newSt, Bitboard dcCandidates) {
     }
   }
   newSt.key = key;
+  // The child's table entry is fetched while the rest of the move is made.
+  if (Pt != PAWN || !move_is_promotion(m)) TT.prefetch(key);
   constexpr Value TempoMg = Us == WHITE ? -TempoValueMidgame : TempoValueMidgame;
   constexpr Value TempoEg = Us == WHITE ? -TempoValueEndgame : TempoValueEndgame;
   newSt.mgValue += MgPieceSquareTable[Pc][to] - MgPieceSquareTable[Pc][from] + TempoMg;
@@ -899,6 +932,7 @@ void Position::do_piece_move(Move m, StateInfo& newSt, Bitboard dcCandidates) {
   const Square ksq = king_square(Them);
   if (Pt == PAWN && __builtin_expect(ep || move_is_promotion(m), false)) {
     if (!ep) do_promotion(Us, to, move_promotion_piece(m));
+    if (!ep) TT.prefetch(newSt.key);
     newSt.checkersBB = attackers_to(ksq) & pieces_of_color(Us);
     assert(is_ok());
     return;
@@ -1040,8 +1074,11 @@ void Position::do_castle_move(Move m, StateInfo& newSt) {
   st->castleRights &= castleRightsMask[kfrom];
   key ^= zobCastle[st->castleRights];
   st->key = key;
+  TT.prefetch(key);
 
-  st->rule50 = 0;
+  // Castling is no capture or pawn move: the 50-move count goes on.
+  st->rule50++;
+  st->reversiblePlies = 0;
   st->checkersBB = attackers_to(king_square(them)) & pieces_of_color(us);
 
   sideToMove = them;
@@ -1200,6 +1237,7 @@ void Position::do_null_move(StateInfo& backupSt) {
 
   if (st->epSquare != SQ_NONE) st->key ^= zobEp[st->epSquare];
   st->key ^= zobSideToMove;
+  TT.prefetch(st->key);
 
   if (sideToMove == WHITE) {
     st->mgValue -= TempoValueMidgame;
@@ -1211,6 +1249,7 @@ void Position::do_null_move(StateInfo& backupSt) {
   sideToMove = opposite_color(sideToMove);
   st->epSquare = SQ_NONE;
   st->rule50++;
+  st->reversiblePlies++;
   gamePly++;
 
   assert(is_ok());
@@ -1230,6 +1269,7 @@ void Position::undo_null_move() {
 
   sideToMove = opposite_color(sideToMove);
   st->rule50--;
+  st->reversiblePlies--;
   gamePly--;
 
   assert(is_ok());
@@ -1341,7 +1381,7 @@ bool Position::is_draw() const {
 
   if (st->rule50 > 100 || (st->rule50 == 100 && !is_check())) return true;
 
-  int a = std::min(st->rule50, gamePly);
+  int a = std::min(st->reversiblePlies, gamePly);
   for (int i = 2; i < a; i += 2)
     if (history[gamePly - i] == st->key) return true;
 

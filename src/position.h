@@ -52,9 +52,12 @@ const Value MidgameLimit = Value(15581);
 const Value EndgameLimit = Value(3998);
 
 struct StateInfo {
-  // The first nine fields are copied forward by every move.
+  // The fields up to npMaterial are copied forward by every move. rule50
+  // counts the half-moves since the last capture or pawn move (the 50-move
+  // rule), reversiblePlies those since the last capture, pawn move or
+  // castling: how far back the repetition test looks. Both count null moves.
   Key key, pawnKey, materialKey;
-  int castleRights, rule50;
+  int castleRights, rule50, reversiblePlies;
   Square epSquare;
   Value mgValue, egValue;
   Value npMaterial[2];
@@ -114,6 +117,7 @@ class Position {
 
   Square ep_square() const { return st->epSquare; }
   int rule_50_counter() const { return st->rule50; }
+  int reversible_plies() const { return st->reversiblePlies; }
   int castle_rights() const { return st->castleRights; }
   bool can_castle_kingside(Color c) const { return (st->castleRights & (WHITE_OO << c)) != 0; }
   bool can_castle_queenside(Color c) const { return (st->castleRights & (WHITE_OOO << c)) != 0; }

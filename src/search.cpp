@@ -17,6 +17,7 @@
 #include "misc.h"
 #include "movegen.h"
 #include "movepick.h"
+#include "platform.h"
 #include "position.h"
 #include "san.h"
 #include "thread.h"
@@ -36,9 +37,6 @@ const Value EasyMoveMargin = Value(512);
 // less than NoProblemMargin ends it.
 const Value ProblemMargin = Value(40);
 const Value NoProblemMargin = Value(20);
-// A first root move scoring this much below the last iteration is searched
-// again one ply deeper.
-const Value RootResearchMargin = Value(48);
 // Scores at least this far out are mates.
 const Value MateThreshold = Value(29900);
 
@@ -77,6 +75,22 @@ const int PollNodesMax = 1000;
 const int TimeSafetyMargin = 100;
 // Without moves to go, the part of the clock the absolute limit leaves alone.
 const int ClockReserve = 300;
+// Without moves to go the normal budget is the clock over this many moves,
+// plus the increment.
+const int SuddenDeathMoves = 40;
+// Without moves to go no move takes more than this per-mille of the clock
+// (unless the increment pays for it).
+const int SuddenDeathMaxPerMille = 90;
+// With moves to go the normal budget is the clock shared among the moves to
+// go and this many more, so that something is left at the control.
+const int MovesToGoReserveMoves = 5;
+// With moves to go the absolute limit is this many normal budgets, and at
+// most half the clock.
+const int MovesToGoMaxBudgets = 3;
+// How far past the normal budget the search may run: for the root moves
+// after the first, and for any move while the root is unstable.
+const int LaterMovesStretch = 2;
+const int UnstableStretch = 3;
 
 const int MaxRootMoves = 500;
 
@@ -175,6 +189,10 @@ History H;
 Move EasyMove;
 int lastInfoTime = 0;
 
+// How far the root search went beyond its iteration's depth (one ply less
+// than the iteration number) at a root move, the most over the search.
+Depth RootDepthExcess;
+
 IterationInfoType IterationInfo[PLY_MAX_PLUS_2];
 int BestMoveChangesByIteration[PLY_MAX_PLUS_2];
 
@@ -188,6 +206,17 @@ Depth ThreatDepth;
 
 Lock IOLock;
 
+// The deepest ply each thread has reached in the current iteration,
+// quiescence included, one cache line each. Its thread raises it; thread 0
+// clears all of them when an iteration starts.
+struct alignas(64) SelDepthSlot {
+  std::atomic<int> ply{0};
+};
+SelDepthSlot SelDepth[THREAD_MAX];
+// Thread 0's record of the iteration before: the lines of MultiPV that still
+// show it.
+int PreviousSelDepth;
+
 // --- small operations -------------------------------------------------------
 
 int current_search_time() { return int(uint32_t(get_system_time()) - uint32_t(SearchStartTime)); }
@@ -195,6 +224,16 @@ int current_search_time() { return int(uint32_t(get_system_time()) - uint32_t(Se
 int nps() {
   int t = current_search_time();
   return t > 0 ? int(nodes_searched() * 1000 / t) : 0;
+}
+
+void clear_sel_depth() {
+  for (SelDepthSlot& s : SelDepth) s.ply.store(0, std::memory_order_relaxed);
+}
+
+int sel_depth() {
+  int d = 0;
+  for (const SelDepthSlot& s : SelDepth) d = std::max(d, s.ply.load(std::memory_order_relaxed));
+  return d;
 }
 
 // Writes one whole line (or several) in one piece under the output lock.
@@ -307,7 +346,7 @@ void update_history(const Position& pos, Move m, Depth depth, const Move movesSe
 }
 
 bool connected_moves(const Position& pos, Move m1, Move m2) {
-  if (m2 == MOVE_NONE) return false;
+  if (m2 == MOVE_NONE || m2 == MOVE_NULL) return false;
   if (m1 == MOVE_NONE || m1 == MOVE_NULL) return false;
   Square f1 = move_from(m1), t1 = move_to(m1), f2 = move_from(m2), t2 = move_to(m2);
 
@@ -344,13 +383,19 @@ void print_current_line(SearchStack ss[], int ply, int threadID) {
     Threads[threadID + 1].printCurrentLine.store(true, std::memory_order_relaxed);
 }
 
+// Whether the search at time t has used up its budget: the absolute limit
+// always; the normal budget (with its extra time) while the first root move
+// runs; a stretch of it for the later moves, and a longer one while the root
+// is unstable (the last iteration failed low, the first move's score dropped,
+// a move is being re-searched as the new best).
 bool over_time(int t) {
-  bool anyFailHighPly1 = false;
-  for (int i = 0; i < ActiveThreads; i++)
-    anyFailHighPly1 |= Threads[i].failHighPly1.load(std::memory_order_relaxed);
-  return t > AbsoluteMaxSearchTime ||
-         (RootMoveNumber == 1 && t > MaxSearchTime + ExtraSearchTime && !FailLow) ||
-         (!FailHigh && !FailLow && !anyFailHighPly1 && !Problem && t > 6 * (MaxSearchTime + ExtraSearchTime));
+  if (t > AbsoluteMaxSearchTime) return true;
+  bool unstable = FailHigh || FailLow || Problem;
+  for (int i = 0; i < ActiveThreads && !unstable; i++)
+    unstable = Threads[i].failHighPly1.load(std::memory_order_relaxed);
+  int64_t budget = int64_t(MaxSearchTime) + ExtraSearchTime;
+  int64_t limit = unstable ? budget * UnstableStretch : RootMoveNumber == 1 ? budget : budget * LaterMovesStretch;
+  return t > limit;
 }
 
 void ponderhit() {
@@ -474,6 +519,8 @@ Value search(Position& pos, SearchStack ss[], Value beta, Depth depth, int ply, 
 
 void init_node(SearchStack ss[], int ply, int threadID) {
   owner_add(Threads[threadID].nodes, 1);
+  std::atomic<int>& selDepth = SelDepth[threadID].ply;
+  if (ply > selDepth.load(std::memory_order_relaxed)) selDepth.store(ply, std::memory_order_relaxed);
   if (threadID == 0 && ++NodesSincePoll >= NodesBetweenPolls) {
     poll();
     NodesSincePoll = 0;
@@ -540,7 +587,7 @@ Value search_pv(Position& pos, SearchStack ss[], Value alpha, Value beta, Depth 
     }
 
     if (ActiveThreads > 1 && bestValue < beta && depth >= MinimumSplitDepth && Iteration <= 99 &&
-        idle_thread_exists(threadID) && !AbortSearch && !thread_should_stop(threadID) &&
+        !mp.is_exhausted() && idle_thread_exists(threadID) && !AbortSearch && !thread_should_stop(threadID) &&
         split(pos, ss, frame, &alpha, &beta, &bestValue, &moveCount, movesSearched, &mp, threadID, true))
       break;
   }
@@ -599,7 +646,6 @@ Value search(Position& pos, SearchStack ss[], Value beta, Depth depth, int ply, 
       pos.non_pawn_material(us) > VALUE_ZERO) {
     ss[ply].currentMove = MOVE_NULL;
     pos.do_null_move(st);
-    TT.prefetch(pos.get_key());
     Depth R = depth >= 5 * OnePly ? Depth(8) : Depth(6);
     Value nullValue = -search(pos, ss, -(beta - 1), depth - R, ply + 1, true, threadID);
     pos.undo_null_move();
@@ -610,7 +656,10 @@ Value search(Position& pos, SearchStack ss[], Value beta, Depth depth, int ply, 
       Value v = search(pos, ss, beta, depth - 5 * OnePly, ply, false, threadID);
       if (v >= beta) return beta;
     } else {
-      ss[ply].threatMove = ss[ply + 1].currentMove;
+      // The reply that refuted passing; when the reply was to pass as well
+      // (the null move's own null move cut off), there is no threat.
+      Move threat = ss[ply + 1].currentMove;
+      ss[ply].threatMove = threat == MOVE_NULL ? MOVE_NONE : threat;
       if (depth < ThreatDepth && ss[ply - 1].reduction != DEPTH_ZERO &&
           connected_moves(pos, ss[ply - 1].currentMove, ss[ply].threatMove))
         return beta - 1;
@@ -664,7 +713,7 @@ Value search(Position& pos, SearchStack ss[], Value beta, Depth depth, int ply, 
     bool singleReply = isCheck && mp.number_of_evasions() == 1;
     movesSearched[moveCount++] = ss[ply].currentMove = move;
     Value value;
-    search_move(pos, ss, frame, move, moveCount, singleReply, beta, &value, threadID);
+    bool searched = search_move(pos, ss, frame, move, moveCount, singleReply, beta, &value, threadID);
 
     if (value > bestValue) {
       bestValue = value;
@@ -672,8 +721,10 @@ Value search(Position& pos, SearchStack ss[], Value beta, Depth depth, int ply, 
       if (value == value_mate_in(ply + 1)) ss[ply].mateKiller = move;
     }
 
-    if (ActiveThreads > 1 && bestValue < beta && depth >= MinimumSplitDepth && Iteration <= 99 &&
-        idle_thread_exists(threadID) && !AbortSearch && !thread_should_stop(threadID)) {
+    // No split where nothing is left to share: after the last move, or
+    // right after a pruned move (most of the rest would be pruned too).
+    if (ActiveThreads > 1 && bestValue < beta && depth >= MinimumSplitDepth && Iteration <= 99 && searched &&
+        !mp.is_exhausted() && idle_thread_exists(threadID) && !AbortSearch && !thread_should_stop(threadID)) {
       Value a = beta, b = beta;
       if (split(pos, ss, frame, &a, &b, &bestValue, &moveCount, movesSearched, &mp, threadID, false)) break;
     }
@@ -760,7 +811,6 @@ Value qsearch(Position& pos, SearchStack ss[], Value alpha, Value beta, Depth de
     if (!isCheck && !promotion && pos.see_sign(move) < 0) continue;
 
     pos.do_move(move, st, dcCandidates);
-    TT.prefetch(pos.get_key());
     Value value = -qsearch(pos, ss, -beta, -alpha, depth - OnePly, ply + 1, threadID);
     pos.undo_move(move);
 
@@ -804,6 +854,9 @@ std::string pv_text(const Move pv[]) {
   return s;
 }
 
+// Notes the depth of a search of a root move's subtree.
+void note_root_depth(Depth d) { RootDepthExcess = std::max(RootDepthExcess, d - (Iteration - 1) * OnePly); }
+
 Value root_search(Position& pos, SearchStack ss[], RootMoveList& rml, Value alpha, Value beta) {
   Value oldAlpha = alpha;
   Bitboard dcCandidates = pos.discovered_check_candidates(pos.side_to_move());
@@ -837,22 +890,17 @@ Value root_search(Position& pos, SearchStack ss[], RootMoveList& rml, Value alph
     Depth newDepth = (Iteration - 2) * OnePly + ext + InitialDepth;
 
     pos.do_move(move, st, dcCandidates);
-    TT.prefetch(pos.get_key());
     Value value;
     if (i < MultiPV) {
-      Depth extraDepth = DEPTH_ZERO;
-      if (MultiPV == 1) {
-        if (BestMoveChangesByIteration[Iteration - 1] > 0)
-          extraDepth = 2 * OnePly;
-        else if (BestMoveChangesByIteration[Iteration - 2] > 0)
-          extraDepth = OnePly;
-      } else {
+      // Every root move is searched at the iteration's depth, so "info
+      // depth" describes the search that chose the move. An unstable root
+      // (a best-move change, a score drop) buys time, not depth.
+      if (MultiPV > 1) {
         alpha = -VALUE_INFINITE;
         beta = VALUE_INFINITE;
       }
-      value = -search_pv(pos, ss, -beta, -alpha, newDepth + extraDepth, 1, 0);
-      if (value <= IterationInfo[Iteration - 1].value - RootResearchMargin)
-        value = -search_pv(pos, ss, -beta, -alpha, newDepth + extraDepth + OnePly, 1, 0);
+      note_root_depth(newDepth);
+      value = -search_pv(pos, ss, -beta, -alpha, newDepth, 1, 0);
       if (Iteration > 1 && value <= IterationInfo[Iteration - 1].value - ProblemMargin) {
         Problem = true;
         StopOnPonderhit = false;
@@ -869,9 +917,15 @@ Value root_search(Position& pos, SearchStack ss[], RootMoveList& rml, Value alph
       }
       if (value > alpha) {
         ss[0].reduction = DEPTH_ZERO;
+        note_root_depth(newDepth);
         value = -search(pos, ss, -alpha, newDepth, 1, true, 0);
-        if (value > alpha) value = -search_pv(pos, ss, -beta, -alpha, newDepth, 1, 0);
-        if (value > alpha) FailHigh = true;
+        if (value > alpha) {
+          // A probable new best move: the time check lets its re-search
+          // run on as it does for an unstable root.
+          FailHigh = true;
+          value = -search_pv(pos, ss, -beta, -alpha, newDepth, 1, 0);
+          FailHigh = value > alpha;
+        }
       }
     }
     pos.undo_move(move);
@@ -900,9 +954,9 @@ Value root_search(Position& pos, SearchStack ss[], RootMoveList& rml, Value alph
         if (i > 0) BestMoveChangesByIteration[Iteration]++;
         const char* bound = value >= beta ? " lowerbound" : value <= alpha ? " upperbound" : "";
         std::ostringstream s;
-        s << "info depth " << Iteration << " score " << value_to_string(value) << bound << " time "
-          << current_search_time() << " nodes " << nodes_searched() << " nps " << nps() << " pv "
-          << pv_text(ss[0].pv) << "\n";
+        s << "info depth " << Iteration << " seldepth " << sel_depth() << " score " << value_to_string(value)
+          << bound << " time " << current_search_time() << " nodes " << nodes_searched() << " nps " << nps()
+          << " pv " << pv_text(ss[0].pv) << "\n";
         send(s.str());
         if (UseLogFile) {
           ValueType t = value >= beta   ? VALUE_TYPE_LOWER
@@ -919,7 +973,8 @@ Value root_search(Position& pos, SearchStack ss[], RootMoveList& rml, Value alph
         std::ostringstream s;
         for (int j = 0; j < std::min(MultiPV, count); j++) {
           s << "info multipv " << j + 1 << " score " << value_to_string(rml.get_move_score(j)) << " depth "
-            << (j <= i ? Iteration : Iteration - 1) << " time " << current_search_time() << " nodes "
+            << (j <= i ? Iteration : Iteration - 1) << " seldepth "
+            << (j <= i ? sel_depth() : PreviousSelDepth) << " time " << current_search_time() << " nodes "
             << nodes_searched() << " nps " << nps() << " pv " << pv_text(rml.move_pv(j)) << "\n";
         }
         send(s.str());
@@ -931,9 +986,10 @@ Value root_search(Position& pos, SearchStack ss[], RootMoveList& rml, Value alph
 
   FailLow = alpha == oldAlpha;
 
-  // With several lines the top-ranked one is the result of the iteration.
+  // With several lines the result of the iteration is the "multipv 1" line
+  // printed last: entry 0 as the last ranking left it (ranking again could
+  // reorder equal scores).
   if (MultiPV > 1 && lastSearched >= 0) {
-    rml.sort_multipv(lastSearched);
     std::memcpy(ss[0].pv, rml.move_pv(0), sizeof(ss[0].pv));
     return rml.get_move_score(0);
   }
@@ -969,13 +1025,14 @@ std::string final_info_line() {
   return s.str();
 }
 
-Value id_loop(const Position& pos, const Move searchMoves[]) {
+void id_loop(const Position& pos, const Move searchMoves[]) {
   Position p(pos);
   static SearchStack ss[PLY_MAX_PLUS_2];
   std::memset(static_cast<void*>(ss), 0, sizeof(ss));
 
   // The root list, scored by a quiescence search of each move.
   Rml.clear();
+  clear_sel_depth();
   MoveStack mlist[MaxMovesPerPosition];
   MoveStack* last = generate_moves(p, mlist);
   StateInfo st;
@@ -999,15 +1056,15 @@ Value id_loop(const Position& pos, const Move searchMoves[]) {
       send(final_info_line());
     send("bestmove (none)\n");
     if (UseLogFile) write_log_summary(p, MOVE_NONE, MOVE_NONE);
-    return VALUE_NONE;
+    return;
   }
   Rml.sort();
 
   {
     std::ostringstream s;
-    s << "info depth 1\ninfo depth 1 score " << value_to_string(Rml.get_move_score(0)) << " time "
-      << current_search_time() << " nodes " << nodes_searched() << " nps " << nps() << " pv "
-      << move_to_string(Rml.get_move(0)) << "\n";
+    s << "info depth 1\ninfo depth 1 seldepth " << sel_depth() << " score "
+      << value_to_string(Rml.get_move_score(0)) << " time " << current_search_time() << " nodes "
+      << nodes_searched() << " nps " << nps() << " pv " << move_to_string(Rml.get_move(0)) << "\n";
     send(s.str());
   }
 
@@ -1015,14 +1072,20 @@ Value id_loop(const Position& pos, const Move searchMoves[]) {
   H.clear();
   init_search_stack(ss);
   IterationInfo[1].value = IterationInfo[1].speculatedValue = Rml.get_move_score(0);
-  ss[0].pv[0] = MOVE_NONE;
+  // The line just printed is the result until an iteration prints another.
+  ss[0].pv[0] = Rml.get_move(0);
+  ss[0].pv[1] = MOVE_NONE;
 
   EasyMove = Rml.scan_for_easy_move();
 
+  // The scored root list is the search of depth 1; each iteration searches
+  // one ply deeper.
   Iteration = 1;
-  while (true) {
+  while (MaxDepth == 0 || Iteration < MaxDepth) {
     Rml.sort();
     Iteration++;
+    PreviousSelDepth = sel_depth();
+    clear_sel_depth();
     BestMoveChangesByIteration[Iteration] = 0;
     if (Iteration <= 5) ExtraSearchTime = 0;
 
@@ -1090,29 +1153,23 @@ Value id_loop(const Position& pos, const Move searchMoves[]) {
       }
     }
 
-    if (MaxDepth != 0 && Iteration >= MaxDepth) break;
     if (Iteration >= PLY_MAX) break;
   }
 
-  Rml.sort();
-  if (MultiPV > 1) std::memcpy(ss[0].pv, Rml.move_pv(0), sizeof(ss[0].pv));
+  // The answer is the line printed last as the best, ss[0].pv: with MultiPV
+  // its "multipv 1" line. Ranking the root list again would mix in scores
+  // of the iteration before, from moves a stopped iteration did not reach.
 
   if (PonderSearch || (WaitForStop && !AbortSearch))
     wait_for_command();
   else
     send(final_info_line());
 
-  if (ss[0].pv[0] == MOVE_NONE) {
-    ss[0].pv[0] = Rml.get_move(0);
-    ss[0].pv[1] = MOVE_NONE;
-  }
   std::string best = "bestmove " + move_to_string(ss[0].pv[0]);
   if (ss[0].pv[1] != MOVE_NONE) best += " ponder " + move_to_string(ss[0].pv[1]);
   send(best + "\n");
 
   if (UseLogFile) write_log_summary(p, ss[0].pv[0], ss[0].pv[1]);
-
-  return Rml.get_move_score(0);
 }
 
 }  // namespace
@@ -1121,32 +1178,24 @@ TimeBudget allocate_time(int myTime, int myIncrement, int movesToGo, bool ponder
   int64_t t = std::max(myTime, 0), inc = std::max(myIncrement, 0), mtg = std::max(movesToGo, 0);
   int64_t maxT, absT;
   if (mtg == 0) {
-    if (inc > 0) {
-      maxT = t / 30 + inc;
-      absT = std::max(inc - 100, t / 4);
-    } else {
-      maxT = t / 30;
-      absT = t / 8;
-    }
-  } else if (mtg == 1) {
-    maxT = t / 2;
-    absT = t > 3000 ? t - 500 : t * 3 / 4;
-  } else {
-    maxT = t / std::min<int64_t>(mtg, 20);
-    absT = std::min(4 * t / mtg, t / 3);
-  }
-  if (ponder) maxT = std::min(maxT + maxT / 4, absT);
-
-  // With no moves to go, a search that runs to its absolute limit on every
-  // move (the first iterations can take that long) would spend a quarter of
-  // the clock each time and leave only about four increments on it: one
-  // late reply of the machine then loses on time. Above a reserve the limit
-  // is about a quarter of the clock as before; at the reserve it is half the
-  // increment, so the clock climbs back to the reserve plus two increments.
-  if (mtg == 0) {
+    // A fixed share of the clock a move at most, so that a run of hard
+    // moves (fail lows run to this limit) leaves most of the clock; below
+    // the point where the increment pays for that share, the increment.
+    maxT = t / SuddenDeathMoves + inc;
+    absT = std::max(t * SuddenDeathMaxPerMille / 1000, std::min(inc, t / 2));
+    // Near the reserve the limit is half the increment, so the clock climbs
+    // back to the reserve plus two increments instead of shrinking to a few
+    // increments, where one late reply of the machine loses on time.
     absT = std::min(absT, std::max<int64_t>(0, t - ClockReserve) / 4 + inc / 2);
-    maxT = std::min(maxT, absT);
+  } else {
+    // An even share of the clock, with a few moves in reserve: spent as
+    // given, every move to the control gets the same time and the reserve
+    // is left at the control.
+    maxT = t / (mtg + MovesToGoReserveMoves) + inc;
+    absT = std::min(maxT * MovesToGoMaxBudgets, t / 2 + inc);
   }
+  if (ponder) maxT += maxT / 4;
+  maxT = std::min(maxT, absT);
 
   int64_t cap = t - std::min<int64_t>(TimeSafetyMargin, t / 2);
   maxT = std::max<int64_t>(0, std::min(maxT, cap));
@@ -1178,6 +1227,13 @@ void read_search_options() {
   MinimumSplitDepth = get_option_value_int_in_range("Minimum Split Depth") * OnePly;
   MaxThreadsPerSplitPoint = get_option_value_int_in_range("Maximum Number of Threads per Split Point");
 }
+
+void update_table_from_options() {
+  TT.set_size(unsigned(get_option_value_int_in_range("Hash")));
+  if (button_was_pressed("Clear Hash")) TT.clear();
+}
+
+Depth root_depth_excess() { return RootDepthExcess; }
 
 bool search_is_aborted() { return AbortSearch; }
 
@@ -1215,7 +1271,6 @@ bool search_move(Position& pos, SearchStack ss[], const NodeFrame& f, Move move,
 
   StateInfo st;
   pos.do_move(move, st, f.dcCandidates);
-  TT.prefetch(pos.get_key());
   Value v;
   if (depth >= 3 * OnePly && moveCount >= LMRNonPVMoves && !dangerous && !moveIsCapture &&
       !move_is_promotion(move) && !move_is_castle(move) && !move_is_killer(move, ss[ply])) {
@@ -1244,7 +1299,6 @@ Value search_pv_move(Position& pos, SearchStack ss[], const NodeFrame& f, Move m
 
   StateInfo st;
   pos.do_move(move, st, f.dcCandidates);
-  TT.prefetch(pos.get_key());
   Value value;
   if (moveCount == 1)
     value = -search_pv(pos, ss, -beta, -alpha, newDepth, ply + 1, threadID);
@@ -1306,6 +1360,11 @@ bool think(const Position& pos, bool infinite, bool ponder, int side_to_move, in
     }
   }
 
+  // The command loop has sized and cleared the table already; this is for
+  // callers that set the options directly (the benchmark). Either way it
+  // happens before the clock starts.
+  update_table_from_options();
+
   SearchStartTime = get_system_time();
   PonderSearch = ponder;
   InfiniteSearch = infinite;
@@ -1319,15 +1378,15 @@ bool think(const Position& pos, bool infinite, bool ponder, int side_to_move, in
   NodesSincePoll = 0;
   StopOnPonderhit = AbortSearch = Quit = false;
   FailHigh = FailLow = Problem = false;
+  RootDepthExcess = -DEPTH_MAX;
   ExactMaxTime = std::max(maxTime, 0);
-
-  TT.set_size(unsigned(get_option_value_int_in_range("Hash")));
-  if (button_was_pressed("Clear Hash")) TT.clear();
 
   bool ponderOption = get_option_value_bool("Ponder");
   read_search_options();
+  // Binary: the log has the same bytes on every system.
   if (UseLogFile)
-    LogFile.open(get_option_value_string("Search Log Filename").c_str(), std::ios::out | std::ios::app);
+    LogFile.open(file_path(get_option_value_string("Search Log Filename")),
+                 std::ios::out | std::ios::app | std::ios::binary);
 
   read_weights(pos.side_to_move());
 

@@ -60,6 +60,11 @@ bool think(const Position& pos, bool infinite, bool ponder, int side_to_move, in
 // no input, and drops such lines.
 extern bool EndOfInputIsQuit;
 
+// Sizes the transposition table from "Hash" and empties it when "Clear
+// Hash" was pressed. The command loop calls it at start-up and before it
+// answers "isready" or starts a new game, so no search clock pays for it.
+void update_table_from_options();
+
 // Nodes visited by all threads of the current (or last) search.
 int64_t nodes_searched();
 
@@ -118,6 +123,9 @@ bool poll_while_waiting(bool due);
 // first look at the clock after pollNodes nodes. Standard input must have
 // nothing pending. The search settings are those of the options.
 Value qsearch_stopped_after(Position& pos, Value alpha, Value beta, int pollNodes);
+// For the tests: how many half-plies beyond its iteration's depth the last
+// search searched a root move at most (a root extension allows OnePly).
+Depth root_depth_excess();
 // For the tests: reads the search settings from the options, as a search
 // does at its start.
 void read_search_options();

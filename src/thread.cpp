@@ -1,8 +1,7 @@
 #include "thread.h"
 
-#include <pthread.h>
-
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -10,6 +9,7 @@
 #include <thread>
 
 #include "misc.h"
+#include "platform.h"
 
 Thread Threads[THREAD_MAX];
 std::atomic<int> ActiveThreads{1};
@@ -20,6 +20,16 @@ namespace {
 
 // How often a master waiting at its own split point polls, in milliseconds.
 const int WaitingPollInterval = 10;
+// How an idle thread waits for work: it spins with the processor pause for
+// IdleSpinTime, then yields the processor (to a searching thread, when the
+// processors are fewer than the threads) until IdleYieldTime, then sleeps.
+// Spinning answers a booking at once; a sleeping thread takes tens of
+// microseconds to wake, more on a busy machine. The clock is read once every
+// IdleSpinRounds pauses (a pause takes from a few to a hundred nanoseconds,
+// by the processor).
+const auto IdleSpinTime = std::chrono::microseconds(10);
+const auto IdleYieldTime = std::chrono::microseconds(1000);
+const int IdleSpinRounds = 32;
 // Stack of each helper thread: room for the deepest search with margin.
 const size_t HelperStackSize = size_t(16) << 20;
 
@@ -29,7 +39,9 @@ std::atomic<bool> AllThreadsShouldExit{false};
 Lock MPLock, WaitLock;
 WaitCondition WaitCond;
 SplitPoint SplitPointStack[THREAD_MAX][MaxActiveSplitPoints];
-pthread_t HelperHandles[THREAD_MAX];
+NativeThread HelperHandles[THREAD_MAX];
+// Where the next booking starts its round of the idle threads (under MPLock).
+int NextBooking = 0;
 
 // Whether slave may join a split point of master: it is idle and not the
 // master, and if it is itself a master waiting at a split point, only to
@@ -50,28 +62,73 @@ void sp_update_pv(SearchStack* pss, SearchStack* ss, int ply) {
   ss[ply].pv[p] = pss[ply].pv[p] = MOVE_NONE;
 }
 
-// Stops every other thread at the split point after a cutoff.
+// Whether a cutoff happened at sp or at a split point it lies under.
+bool chain_is_finished(SplitPoint* sp) {
+  for (; sp; sp = sp->parent)
+    if (sp->finished.load()) return true;
+  return false;
+}
+
+// Stops every other thread at the split point after a cutoff. The split
+// point is marked before the threads are told, so a thread that sees its
+// stop flag and looks for its cause finds it.
 void stop_split_point(SplitPoint* sp, int threadID) {
+  sp->finished.store(true);
   int n = ActiveThreads.load(std::memory_order_relaxed);
   for (int i = 0; i < n; i++)
     if (i != threadID && (i == sp->master || sp->slaves[i].load(std::memory_order_relaxed)))
-      Threads[i].stop.store(true, std::memory_order_relaxed);
-  sp->finished.store(true, std::memory_order_relaxed);
+      Threads[i].stop.store(true);
+}
+
+// Wakes the thread if it sleeps waiting for work. The waker has published
+// the reason to wake first; the sleeper marks itself sleeping before it looks
+// for one, so one of the two sees the other (both sequentially consistent).
+void wake_up(int threadID) {
+  Thread& t = Threads[threadID];
+  if (!t.sleeping.load()) return;
+  { std::lock_guard<Lock> guard(t.sleepLock); }
+  t.sleepCond.signal();
+}
+
+// Whether an idle thread has a reason to look again: work handed to it, the
+// split point it waits at complete, or the end of the program.
+bool reason_to_wake(int threadID, SplitPoint* waitSp) {
+  return Threads[threadID].workIsWaiting.load() || (waitSp && waitSp->cpus.load() == 0) ||
+         AllThreadsShouldExit.load();
+}
+
+// Sleeps until there is a reason to wake; thread 0 only for a poll interval,
+// as it also serves the input and the clock.
+void sleep_until_work(int threadID, SplitPoint* waitSp) {
+  Thread& t = Threads[threadID];
+  std::unique_lock<Lock> held(t.sleepLock);
+  t.sleeping.store(true);
+  if (threadID == 0) {
+    if (!reason_to_wake(threadID, waitSp)) t.sleepCond.wait_for_ms(t.sleepLock, WaitingPollInterval);
+  } else
+    while (!reason_to_wake(threadID, waitSp)) t.sleepCond.wait(t.sleepLock);
+  t.sleeping.store(false);
 }
 
 // The thread leaves the split point: it is idle again before the master can
 // see the split complete, so no new split can book it while it still works.
+// The last one out wakes the master waiting for it.
 void leave_split_point(SplitPoint* sp, int threadID) {
-  std::lock_guard<Lock> guard(sp->lock);
-  if (threadID == sp->master && thread_should_stop(threadID)) {
-    int n = ActiveThreads.load(std::memory_order_relaxed);
-    for (int i = 0; i < n; i++)
-      if (sp->slaves[i].load(std::memory_order_relaxed))
-        Threads[i].stop.store(true, std::memory_order_relaxed);
+  int master;
+  bool last;
+  {
+    std::lock_guard<Lock> guard(sp->lock);
+    master = sp->master;
+    if (threadID == master && thread_should_stop(threadID)) {
+      int n = ActiveThreads.load(std::memory_order_relaxed);
+      for (int i = 0; i < n; i++)
+        if (sp->slaves[i].load(std::memory_order_relaxed)) Threads[i].stop.store(true);
+    }
+    Threads[threadID].idle.store(true, std::memory_order_relaxed);
+    sp->slaves[threadID].store(0, std::memory_order_relaxed);
+    last = sp->cpus.fetch_sub(1) == 1;
   }
-  Threads[threadID].idle.store(true, std::memory_order_relaxed);
-  sp->slaves[threadID].store(0, std::memory_order_relaxed);
-  sp->cpus.fetch_sub(1, std::memory_order_release);
+  if (last && threadID != master) wake_up(master);
 }
 
 bool sp_should_go_on(int threadID) { return !search_is_aborted() && !thread_should_stop(threadID); }
@@ -123,10 +180,8 @@ void* helper_main(void* arg) {
 
 }  // namespace
 
-bool thread_should_stop(int threadID) {
+bool cutoff_above(int threadID) {
   Thread& t = Threads[threadID];
-  if (t.stop.load(std::memory_order_relaxed)) return true;
-  if (ActiveThreads.load(std::memory_order_relaxed) <= 2) return false;
   for (SplitPoint* sp = t.splitPoint.load(std::memory_order_relaxed); sp; sp = sp->parent)
     if (sp->finished.load(std::memory_order_relaxed)) {
       t.stop.store(true, std::memory_order_relaxed);
@@ -192,6 +247,10 @@ void idle_loop(int threadID, SplitPoint* waitSp) {
   Thread& t = Threads[threadID];
   t.running.store(true, std::memory_order_release);
   int lastPoll = get_system_time();
+  // Rounds waited since the thread last had work, from idleSince.
+  int idleRounds = 0;
+  bool yielding = false;
+  std::chrono::steady_clock::time_point idleSince;
 
   while (true) {
     if (AllThreadsShouldExit.load(std::memory_order_acquire) && threadID != 0) break;
@@ -214,6 +273,8 @@ void idle_loop(int threadID, SplitPoint* waitSp) {
         sp_search_pv(sp, threadID);
       else
         sp_search(sp, threadID);
+      idleRounds = 0;
+      yielding = false;
       continue;
     }
 
@@ -225,7 +286,19 @@ void idle_loop(int threadID, SplitPoint* waitSp) {
       bool due = int(uint32_t(get_system_time()) - uint32_t(lastPoll)) >= WaitingPollInterval;
       if (poll_while_waiting(due)) lastPoll = get_system_time();
     }
+    // Pause, then yield, then sleep.
+    if (idleRounds++ == 0) idleSince = std::chrono::steady_clock::now();
+    if (!yielding) {
+      cpu_pause();
+      if (idleRounds % IdleSpinRounds == 0 && std::chrono::steady_clock::now() - idleSince >= IdleSpinTime)
+        yielding = true;
+      continue;
+    }
     std::this_thread::yield();
+    if (idleRounds % 4 != 0 || std::chrono::steady_clock::now() - idleSince < IdleYieldTime) continue;
+    sleep_until_work(threadID, waitSp);
+    idleRounds = 0;
+    yielding = false;
   }
   t.running.store(false, std::memory_order_release);
 }
@@ -239,10 +312,27 @@ bool split(const Position& p, SearchStack* sstck, const NodeFrame& frame, Value*
   // from, as in the serial search.
   const size_t copied = size_t(std::min(ply + 3, int(PLY_MAX_PLUS_2))) * sizeof(SearchStack);
   SplitPoint* sp;
+  int booked[THREAD_MAX];
+  int bookedCount = 0;
   {
     std::lock_guard<Lock> guard(MPLock);
     int active = m.activeSplitPoints.load(std::memory_order_relaxed);
-    if (!idle_thread_exists(master) || active >= MaxActiveSplitPoints) return false;
+    // A stop that reached the master since its caller looked stands: the
+    // node is left at once, unsplit.
+    if (active >= MaxActiveSplitPoints || thread_should_stop(master)) return false;
+
+    // The helpers: waiting masters first, as they may help only here and
+    // there; then the other idle threads, in turn from where the last
+    // booking ended. Whoever is free now is booked, whoever the caller saw.
+    int n = ActiveThreads.load(std::memory_order_relaxed);
+    for (int pass = 0; pass < 2; pass++)
+      for (int k = 0; k < n && bookedCount + 1 < MaxThreadsPerSplitPoint; k++) {
+        int i = (NextBooking + k) % n;
+        bool waitingMaster = Threads[i].activeSplitPoints.load(std::memory_order_relaxed) > 0;
+        if (waitingMaster == (pass == 0) && thread_is_available(i, master)) booked[bookedCount++] = i;
+      }
+    if (bookedCount == 0) return false;
+    NextBooking = (booked[bookedCount - 1] + 1) % n;
 
     sp = &SplitPointStack[master][active];
     std::lock_guard<Lock> spGuard(sp->lock);
@@ -257,30 +347,29 @@ bool split(const Position& p, SearchStack* sstck, const NodeFrame& frame, Value*
     sp->mp = mp;
     sp->movesSearched = movesSearched;
     sp->moves.store(*moves, std::memory_order_relaxed);
-    sp->cpus.store(1, std::memory_order_relaxed);
+    sp->cpus.store(1 + bookedCount, std::memory_order_relaxed);
     sp->pos.copy(p);
     sp->parentSstack = sstck;
     sp->parent = m.splitPoint.load(std::memory_order_relaxed);
-    int n = ActiveThreads.load(std::memory_order_relaxed);
     for (int i = 0; i < THREAD_MAX; i++) sp->slaves[i].store(0, std::memory_order_relaxed);
     std::memcpy(static_cast<void*>(sp->sstack[master]), sstck, copied);
     m.splitPoint.store(sp, std::memory_order_relaxed);
 
-    for (int i = 0; i < n && sp->cpus.load(std::memory_order_relaxed) < MaxThreadsPerSplitPoint; i++)
-      if (thread_is_available(i, master)) {
-        std::memcpy(static_cast<void*>(sp->sstack[i]), sstck, copied);
-        Threads[i].splitPoint.store(sp, std::memory_order_relaxed);
-        sp->slaves[i].store(1, std::memory_order_relaxed);
-        sp->cpus.fetch_add(1, std::memory_order_relaxed);
-      }
-
-    for (int i = 0; i < n; i++)
-      if (i == master || sp->slaves[i].load(std::memory_order_relaxed)) {
-        Threads[i].idle.store(false, std::memory_order_relaxed);
-        Threads[i].stop.store(false, std::memory_order_relaxed);
-        Threads[i].workIsWaiting.store(true, std::memory_order_release);
-      }
+    // The booked threads are idle and belong to no split point, so no stop
+    // meant for them can be pending; the master's own flag is left alone.
+    for (int j = 0; j < bookedCount; j++) {
+      Thread& t = Threads[booked[j]];
+      std::memcpy(static_cast<void*>(sp->sstack[booked[j]]), sstck, copied);
+      t.splitPoint.store(sp, std::memory_order_relaxed);
+      sp->slaves[booked[j]].store(1, std::memory_order_relaxed);
+      t.idle.store(false, std::memory_order_relaxed);
+      t.stop.store(false, std::memory_order_relaxed);
+      t.workIsWaiting.store(true);
+    }
+    m.idle.store(false, std::memory_order_relaxed);
+    m.workIsWaiting.store(true, std::memory_order_release);
   }
+  for (int j = 0; j < bookedCount; j++) wake_up(booked[j]);
 
   idle_loop(master, sp);
 
@@ -289,7 +378,11 @@ bool split(const Position& p, SearchStack* sstck, const NodeFrame& frame, Value*
   *beta = Value(sp->beta.load(std::memory_order_relaxed));
   *bestValue = Value(sp->bestValue.load(std::memory_order_relaxed));
   *moves = sp->moves.load(std::memory_order_relaxed);
-  m.stop.store(false, std::memory_order_relaxed);
+  // A stop from this split point's cutoff is spent; one from a split point
+  // the node lies under stands (looked for after the clearing, so a cutoff
+  // arriving meanwhile is not lost either).
+  m.stop.store(false);
+  if (chain_is_finished(sp->parent)) m.stop.store(true);
   m.idle.store(false, std::memory_order_relaxed);
   m.activeSplitPoints.store(m.activeSplitPoints.load(std::memory_order_relaxed) - 1,
                             std::memory_order_relaxed);
@@ -326,11 +419,9 @@ void init_threads() {
   }
   // Helpers are created once and wait asleep; each gets a stack large
   // enough for the deepest search (std::thread cannot be told a size).
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, HelperStackSize);
   for (int i = 1; i < THREAD_MAX; i++) {
-    if (pthread_create(&HelperHandles[i], &attr, helper_main, reinterpret_cast<void*>(intptr_t(i))) != 0) {
+    if (!start_thread(&HelperHandles[i], helper_main, reinterpret_cast<void*>(intptr_t(i)),
+                      HelperStackSize)) {
       std::cerr << "Failed to create search thread " << i << "." << std::endl;
       AllThreadsShouldExit = true;
       for (int j = 1; j < i; j++) {
@@ -338,14 +429,12 @@ void init_threads() {
           std::lock_guard<Lock> guard(WaitLock);
           WaitCond.broadcast();
         }
-        pthread_join(HelperHandles[j], nullptr);
+        join_thread(HelperHandles[j]);
       }
-      pthread_attr_destroy(&attr);
       std::exit(EXIT_FAILURE);
     }
     while (!Threads[i].running.load(std::memory_order_acquire)) std::this_thread::yield();
   }
-  pthread_attr_destroy(&attr);
 }
 
 void stop_threads() {
@@ -354,8 +443,9 @@ void stop_threads() {
     std::lock_guard<Lock> guard(WaitLock);
     WaitCond.broadcast();
   }
+  for (int i = 1; i < THREAD_MAX; i++) wake_up(i);
   for (int i = 1; i < THREAD_MAX; i++) {
     Threads[i].stop = true;
-    pthread_join(HelperHandles[i], nullptr);
+    join_thread(HelperHandles[i]);
   }
 }

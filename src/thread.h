@@ -17,19 +17,27 @@
 // Threads: thread 0 runs the command loop and the search driver; threads
 // 1..7 are helpers, created at start-up and joined at exit. Helpers sleep on
 // the wait condition between searches, beyond the "Threads" count and while
-// a finished ponder or infinite search waits; during a search an idle
-// helper spins, yielding the processor, until a master books it.
+// a finished ponder or infinite search waits. During a search an idle
+// thread (a helper, or a master waiting at its own split point) spins a few
+// microseconds with a processor pause, yields the processor for up to a
+// millisecond, then sleeps on its own wait condition; the master that books
+// it wakes it, and the last thread to leave a split point wakes its master.
+// Thread 0 wakes on its own every few milliseconds to serve the input and
+// the clock. Booking prefers waiting masters (they may help only the
+// threads that work for them), then the other idle threads in turn,
+// starting after the last thread booked.
 //
 // Sharing: a thread's node and beta-cutoff counters are written by that
-// thread only (a relaxed load and store, no locked add) and summed by thread
-// 0. The flags (stop, idle, workIsWaiting, running, printCurrentLine,
-// failHighPly1) and the split points' shared values are relaxed atomics: a
-// flag may be seen a node late, and every step tolerates that. Work is
-// handed over with release and acquire: a master fills a split point under
+// thread only (a relaxed load and store, no locked add), on a cache line of
+// their own, and summed by thread 0. The flags (stop, idle, workIsWaiting,
+// running, sleeping, printCurrentLine, failHighPly1) and the split points'
+// shared values are relaxed atomics (sequentially consistent where a sleep
+// or a stop must not be missed): a flag may be seen a node late, and every
+// step tolerates that. Work is handed over with release and acquire: a master fills a split point under
 // MPLock and the split point's lock and publishes each booked thread's
 // workIsWaiting with a release store, which the thread acquires before it
 // reads the split point. A thread's last touch of a split point is, under
-// its lock, marking itself idle and a release decrement of cpus, which the
+// its lock, marking itself idle and a decrement of cpus, which the
 // master acquires before it reads the results; so no thread is booked again
 // before it has left its previous split point. The picker, the move count
 // and the shared bounds are changed only under the split point's lock. The
@@ -75,17 +83,31 @@ struct SplitPoint {
   std::atomic<bool> finished;
 };
 
+// A thread's record, in three cache lines: what other threads read at every
+// move of a node deep enough to split (its flags), what the thread writes at
+// every node (its counters), and its own sleep. So counting a node never
+// takes the flags' line away from the threads that poll it.
 struct alignas(64) Thread {
+  // Flags: read by all threads, written at the hand-overs of work.
   std::atomic<SplitPoint*> splitPoint{nullptr};
   std::atomic<int> activeSplitPoints{0};
-  std::atomic<uint64_t> nodes{0};
-  std::atomic<uint64_t> betaCutOffs[2] = {{0}, {0}};
-  std::atomic<bool> failHighPly1{false};
   std::atomic<bool> stop{false};
   std::atomic<bool> running{false};
   std::atomic<bool> idle{true};
   std::atomic<bool> workIsWaiting{false};
+  // The thread sleeps on sleepCond (or is about to) until work comes.
+  std::atomic<bool> sleeping{false};
+
+  // Counters and the thread's own notices: written by the thread at every
+  // node or move, read by thread 0 at its polls.
+  alignas(64) std::atomic<uint64_t> nodes{0};
+  std::atomic<uint64_t> betaCutOffs[2] = {{0}, {0}};
+  std::atomic<bool> failHighPly1{false};
   std::atomic<bool> printCurrentLine{false};
+
+  // The thread's sleep while it waits for work during a search.
+  alignas(64) Lock sleepLock;
+  WaitCondition sleepCond;
 };
 
 // Adds to a counter that only its owner writes: a plain load and store.
@@ -93,7 +115,7 @@ inline void owner_add(std::atomic<uint64_t>& c, uint64_t n) {
   c.store(c.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
 }
 
-static_assert(sizeof(Thread) == 64, "a thread record fills one cache line");
+static_assert(alignof(Thread) == 64, "thread records start on cache lines of their own");
 
 extern Thread Threads[THREAD_MAX];
 
@@ -114,9 +136,16 @@ void wake_helpers(int n);
 // sleep (between searches and while a finished search waits for the GUI).
 void end_of_search();
 
+// Whether a split point the thread works under has finished (a cutoff
+// there); it then sets the thread's stop flag too.
+bool cutoff_above(int threadID);
 // Whether the thread must abandon its work: its stop flag, or (with more
-// than two threads) a cutoff at any split point it works under.
-bool thread_should_stop(int threadID);
+// than two threads) a cutoff at any split point it works under. Called at
+// every node and move, so the first test is inline.
+inline bool thread_should_stop(int threadID) {
+  if (Threads[threadID].stop.load(std::memory_order_relaxed)) return true;
+  return ActiveThreads.load(std::memory_order_relaxed) > 2 && cutoff_above(threadID);
+}
 // Whether some thread may join a split point of master.
 bool idle_thread_exists(int master);
 

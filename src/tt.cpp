@@ -1,9 +1,6 @@
 #include "tt.h"
 
-#include <sys/mman.h>
-
 #include <cassert>
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -11,20 +8,19 @@
 
 #include "application.h"
 #include "movegen.h"
+#include "platform.h"
 
 TranspositionTable TT;
 
 namespace {
 
 const uint64_t MinClusters = 1024;
-const uintptr_t CacheLine = 64;
-const uintptr_t HugePage = uintptr_t(2) << 20;
 // Depth of the moves seeded by insert_pv: below anything a search stores.
 const Depth SeedDepth = Depth(-127 * int(OnePly));
 
 }  // namespace
 
-TranspositionTable::~TranspositionTable() { std::free(memory); }
+TranspositionTable::~TranspositionTable() { free_table_memory(memory, size_t(size) * sizeof(TTCluster)); }
 
 uint32_t TranspositionTable::clusters_for(unsigned mbSize) {
   uint64_t bytes = uint64_t(mbSize) << 20;
@@ -38,84 +34,62 @@ void TranspositionTable::set_size(unsigned mbSize) {
   uint32_t n = clusters_for(mbSize);
   if (n == size) return;
 
-  std::free(memory);
+  free_table_memory(memory, size_t(size) * sizeof(TTCluster));
   memory = nullptr;
   entries = nullptr;
   size = 0;
-  // calloc hands large blocks over as fresh zero pages, so only the part of
-  // the table a search touches becomes resident; one spare line aligns the
-  // clusters to cache lines.
-  uint64_t total = uint64_t(n) * sizeof(TTCluster) + CacheLine;
-  if (total <= SIZE_MAX) memory = std::calloc(size_t(total), 1);
+  // Zeroed, page-aligned memory (so the clusters lie on cache lines), on
+  // large pages where the system grants them.
+  uint64_t total = uint64_t(n) * sizeof(TTCluster);
+  if (total <= SIZE_MAX) memory = allocate_table_memory(size_t(total));
   if (!memory) {
     std::cerr << "Failed to allocate " << mbSize << " MB for transposition table." << std::endl;
     Application::exit_with_failure();
   }
-  uintptr_t aligned = (reinterpret_cast<uintptr_t>(memory) + CacheLine - 1) & ~uintptr_t(CacheLine - 1);
-  entries = reinterpret_cast<TTCluster*>(aligned);
-  // Large pages where the system grants them: a probe then rarely misses the
-  // address cache. Only advice; nothing depends on it.
-#ifdef MADV_HUGEPAGE
-  uintptr_t first = (aligned + HugePage - 1) & ~(HugePage - 1),
-            end = aligned + uintptr_t(n) * sizeof(TTCluster);
-  if (end > first) madvise(reinterpret_cast<void*>(first), size_t(end - first), MADV_HUGEPAGE);
-#endif
+  entries = static_cast<TTCluster*>(memory);
   size = n;
+  // Zeroing writes every page, so the system hands them all over now and
+  // no search pays for the faults.
+  clear();
 }
 
 void TranspositionTable::clear() {
   if (entries) std::memset(static_cast<void*>(entries), 0, size_t(size) * sizeof(TTCluster));
 }
 
+// Each entry of the cluster is loaded once and judged from its copy: a
+// store running beside this one may change the entry meanwhile, and a
+// mixed copy decodes to a key of neither store.
 void TranspositionTable::store(Key posKey, Value v, ValueType type, Depth d, Move m) {
-  uint32_t tag = uint32_t(posKey >> 32);
+  const uint32_t tag = uint32_t(posKey >> 32);
+  const int gen = generation;
   TTEntry* tte = first_entry(posKey);
   TTEntry* replace = tte;
+  bool replaceIsCurrent = false;
+  int replaceDepth = 0;
 
   for (int i = 0; i < ClusterSize; i++, tte++) {
-    uint32_t k = tte->key();
+    const TTEntry::Fields f = tte->fields();
+    const uint32_t k = TTEntry::decoded_key(f);
     if (k == 0 || k == tag) {
       if (k == tag && type == VALUE_TYPE_EV_LO) return;
-      if (m == MOVE_NONE) m = tte->move();
-      tte->write(tag, v, type, d, m, generation);
+      if (m == MOVE_NONE) m = Move(f.data & 0x1FFFF);
+      tte->write(tag, v, type, d, m, gen);
       return;
     }
-    if (i > 0) {
-      int c1 = replace->generation() == generation ? 2 : 0;
-      int c2 = tte->generation() == generation ? -2 : 0;
-      int c3 = tte->depth() < replace->depth() ? 1 : 0;
-      if (c1 + c2 + c3 > 0) replace = tte;
+    const bool isCurrent = int(f.data >> 23) == gen;
+    // An entry of an earlier search goes before one of this search, then
+    // the shallower, then the earlier in the cluster.
+    if (i == 0 || (replaceIsCurrent ? 2 : 0) + (isCurrent ? -2 : 0) + (f.depth < replaceDepth ? 1 : 0) > 0) {
+      replace = tte;
+      replaceIsCurrent = isCurrent;
+      replaceDepth = f.depth;
     }
   }
-  replace->write(tag, v, type, d, m, generation);
-  writes.store(writes.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  replace->write(tag, v, type, d, m, gen);
 }
 
-bool TranspositionTable::retrieve(Key posKey, TTEntry& out) const {
-  if (!entries) return false;
-  uint32_t tag = uint32_t(posKey >> 32);
-  const TTEntry* tte = first_entry(posKey);
-  for (int i = 0; i < ClusterSize; i++) {
-    TTEntry::Fields f = tte[i].fields();
-    if (TTEntry::decoded_key(f) == tag) {
-      out.set_fields(f);
-      return true;
-    }
-  }
-  return false;
-}
-
-void TranspositionTable::prefetch(Key posKey) const {
-  if (!entries) return;
-  const char* addr = reinterpret_cast<const char*>(first_entry(posKey));
-  __builtin_prefetch(addr, 0, 0);
-  __builtin_prefetch(addr + 64, 0, 0);
-}
-
-void TranspositionTable::new_search() {
-  generation++;
-  writes.store(0, std::memory_order_relaxed);
-}
+void TranspositionTable::new_search() { generation++; }
 
 void TranspositionTable::insert_pv(const Position& pos, const Move pv[]) {
   if (!entries) return;
@@ -147,7 +121,9 @@ void TranspositionTable::extract_pv(const Position& pos, Move pv[], int pvSize) 
 
 int TranspositionTable::full() const {
   if (size == 0) return 0;
-  double N = double(size) * ClusterSize;
-  double w = writes.load(std::memory_order_relaxed);
-  return int(1000 * (1 - std::exp(w * std::log(1.0 - 1.0 / N))));
+  const int sampleClusters = int(std::min<uint64_t>(size, FullSampleEntries / ClusterSize));
+  int current = 0;
+  for (int c = 0; c < sampleClusters; c++)
+    for (const TTEntry& e : entries[c].data) current += e.key() != 0 && e.generation() == generation;
+  return current * 1000 / (sampleClusters * ClusterSize);
 }

@@ -5,9 +5,10 @@
 // move, bound kind, generation, value, depth) padded to one 64-byte cache
 // line; a position lives only in the cluster its lower key half selects.
 // The size is a power of two of clusters, set from the "Hash" option
-// (4 MB .. 4096 MB) by the first search and changed only when the option
-// changes; the main thread sizes, clears, ages and seeds it while no other
-// thread searches.
+// (4 MB .. 4096 MB) at start-up and when the option changes (taking effect
+// at the next "isready", "ucinewgame" or search, before the search's clock
+// starts); every page is written when it is allocated. The main thread
+// sizes, clears, ages and seeds it while no other thread searches.
 //
 // Sharing: there is no lock. Every field of an entry is a relaxed atomic of
 // its own width (the layout stays 12 bytes), so concurrent stores and probes
@@ -20,9 +21,8 @@
 // (but for a chance of one in 2^32 per mixed read). Probes copy the entry
 // out (a pointer into the table could be rewritten by the next store, even
 // by the same thread's children). Table moves are still checked for legality
-// before they are played. The fill counter is a relaxed atomic too, bumped
-// with a plain load and store, so concurrent bumps may be lost; full() is an
-// estimate anyway.
+// before they are played. The fill level (full) is counted on a fixed
+// sample of entries, read with relaxed loads: no store pays for it.
 #ifndef TARNWICK_TT_H
 #define TARNWICK_TT_H
 
@@ -93,6 +93,11 @@ class TTEntry {
 };
 
 const int ClusterSize = 5;
+// Entries the fill level is counted on: 200 clusters, a few microseconds of
+// reading once a second. Keys spread positions evenly over the clusters, so
+// the first ones stand for all.
+const int FullSampleEntries = 1000;
+static_assert(FullSampleEntries % ClusterSize == 0, "the sample is whole clusters");
 
 struct TTCluster {
   TTEntry data[ClusterSize];
@@ -118,17 +123,37 @@ class TranspositionTable {
   // Stores a search result under the replacement rules.
   void store(Key posKey, Value v, ValueType type, Depth d, Move m);
   // Copies the entry of the position into tte; false when there is none.
-  bool retrieve(Key posKey, TTEntry& tte) const;
-  // Asks the processor to fetch the cluster of the key.
-  void prefetch(Key posKey) const;
-  // Starts a new generation and resets the fill counter.
+  // Inline: the search probes at every node.
+  bool retrieve(Key posKey, TTEntry& tte) const {
+    if (!entries) return false;
+    const uint32_t tag = uint32_t(posKey >> 32);
+    const TTEntry* e = first_entry(posKey);
+    for (int i = 0; i < ClusterSize; i++) {
+      const TTEntry::Fields f = e[i].fields();
+      if (TTEntry::decoded_key(f) == tag) {
+        tte.set_fields(f);
+        return true;
+      }
+    }
+    return false;
+  }
+  // Asks the processor to fetch the cluster of the key and the line after
+  // it. Inline: called after every move of the search.
+  void prefetch(Key posKey) const {
+    if (!entries) return;
+    const char* addr = reinterpret_cast<const char*>(first_entry(posKey));
+    __builtin_prefetch(addr, 0, 0);
+    __builtin_prefetch(addr + 64, 0, 0);
+  }
+  // Starts a new generation: every entry now counts as from an earlier search.
   void new_search();
   // Gives each position along pv its move as the table move.
   void insert_pv(const Position& pos, const Move pv[]);
   // Extends pv (ended by MOVE_NONE) with table moves, up to pvSize moves;
   // pv must hold pvSize + 1 entries.
   void extract_pv(const Position& pos, Move pv[], int pvSize);
-  // Estimated per-mille of entries written in this search.
+  // Per mille of the entries that hold the current search, counted on the
+  // first FullSampleEntries entries (all of them when the table is smaller).
   int full() const;
 
   // The cluster count that set_size gives for mbSize megabytes.
@@ -141,9 +166,6 @@ class TranspositionTable {
   TTEntry* first_entry(Key posKey) { return entries[uint32_t(posKey) & (size - 1)].data; }
 
  private:
-  char pad_before[60] = {};
-  std::atomic<uint32_t> writes{0};
-  char pad_after[64] = {};
   uint32_t size = 0;
   TTCluster* entries = nullptr;  // the clusters, aligned inside memory
   void* memory = nullptr;

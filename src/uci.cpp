@@ -41,13 +41,18 @@ bool cmd_uci(UCIInputParser&) {
   return true;
 }
 
+// A new "Hash" value and a press of "Clear Hash" (the GUI sends them in a
+// run of "setoption" lines) are carried out here, so the table is ready when
+// the engine says so, and no search clock pays for the work.
 bool cmd_isready(UCIInputParser&) {
+  update_table_from_options();
   reply("readyok\n");
   return true;
 }
 
 bool cmd_ucinewgame(UCIInputParser&) {
   push_button("Clear Hash");
+  update_table_from_options();
   Position::init_piece_square_tables();
   RootPosition.from_fen(StartPosition);
   return true;
@@ -91,7 +96,7 @@ bool cmd_position(UCIInputParser& uip) {
     RootPosition.from_fen(StartPosition);
   } else if (token == "fen") {
     std::string fen;
-    while (token != "moves" && uip >> token) fen += token + " ";
+    while (uip >> token && token != "moves") fen += token + " ";
     if (!RootPosition.from_fen(fen)) return true;
   }
 
@@ -105,7 +110,7 @@ bool cmd_position(UCIInputParser& uip) {
     RootPosition.do_move(m, st);
     // Re-base on every move, so the scratch record is free for the next one.
     RootPosition.saveState();
-    if (RootPosition.rule_50_counter() == 0) RootPosition.reset_game_ply();
+    if (RootPosition.reversible_plies() == 0) RootPosition.reset_game_ply();
     RootPosition.compact_history();
   }
   return true;
@@ -294,6 +299,7 @@ bool CommandQueue::pop(std::string& line) {
 // "quit".
 void uci_main_loop() {
   RootPosition.from_fen(StartPosition);
+  update_table_from_options();
   std::string command;
   do {
     if (!KeptCommands.pop(command) && !StandardInput.read_line(command)) command = "quit";

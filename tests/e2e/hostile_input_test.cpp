@@ -274,12 +274,17 @@ TEST(HostileInput, FenWithEachFieldWrong) {
       {board + " w KQkq e4 0 1", "", afterE4},
       {board + " w KQkq e3 0 1", "", afterE4},
       {board + " w KQkq e 0 1", "", afterE4},
-      // The counters.
-      {board + " w KQkq - -1 1", "", afterE4},
-      {board + " w KQkq - abc 1", "", afterE4},
+      // The counters: non-negative numbers, however large, or missing
+      // (the move list follows at once).
+      {board + " w KQkq -", "", afterE4},
+      {board + " w KQkq - 5", "", afterE4},
+      {board + " w KQkq - -1 1", "Error in FEN at character 53", before},
+      {board + " w KQkq - abc 1", "Error in FEN at character 53", before},
+      {board + " w KQkq - 5x 1", "Error in FEN at character 54", before},
       {board + " w KQkq - 99999999999 1", "", afterE4},
       {board + " w KQkq - 0 0", "", afterE4},
-      {board + " w KQkq - 0 -7", "", afterE4},
+      {board + " w KQkq - 0 -7", "Error in FEN at character 55", before},
+      {board + " w KQkq - 0 1.5", "Error in FEN at character 56", before},
       {board + " w KQkq - 0 99999999999", "", afterE4},
       {board + " w KQkq - 0 1 extra words", "", afterE4},
   };
@@ -319,6 +324,8 @@ TEST(HostileInput, EveryOptionWithBadValues) {
   for (const char* v : values) {
     std::string script;
     for (const std::string& n : names) script += "setoption name " + n + " value " + v + "\n";
+    // The table is sized by "ucinewgame": not to a real 4 GB in a test.
+    script += "setoption name Hash value -5\n";
     script += "setoption name Clear Hash\nucinewgame\nposition startpos moves e2e4\nd\nuci\n";
     RunResult r = run_then_ready(script, std::string("value ") + v);
     EXPECT_EQ(r.out.find("No such option"), std::string::npos) << v;

@@ -47,7 +47,7 @@ std::vector<std::string> eval_after_a_search() {
   EngineProcess e;
   e.send("position startpos");
   e.send("go depth 1");
-  e.read_until("bestmove g1f3 ponder g8f6");
+  e.read_until("bestmove g1f3");
   e.send("position fen " + OtherFen);
   e.send("eval");
   std::vector<std::string> lines = e.read_lines(3);

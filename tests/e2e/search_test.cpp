@@ -34,6 +34,10 @@ std::vector<std::string> words(const std::string& line) {
 }
 
 // Lines up to and including the first "bestmove" line.
+// How much the timing bounds stretch on a slow build or under emulation
+// (TARNWICK_TEST_TIMEOUT_SCALE): 1 normally.
+int timing_scale() { return std::max(1, default_timeout_ms() / 10000); }
+
 std::vector<std::string> read_to_bestmove(EngineProcess& e, int timeoutMs = default_timeout_ms()) {
   std::vector<std::string> lines;
   std::string l;
@@ -99,6 +103,24 @@ std::string last_pv_line(const std::vector<std::string>& lines) {
   return last;
 }
 
+// The last line that showed the best line: "info multipv 1" with MultiPV,
+// the last line with a principal variation without.
+std::string last_best_line(const std::vector<std::string>& lines) {
+  std::string last;
+  for (const std::string& l : lines)
+    if (starts_with(l, "info multipv 1 ") ||
+        (starts_with(l, "info depth") && l.find(" pv ") != std::string::npos))
+      last = l;
+  return last;
+}
+
+// The number after word on a line, or -1.
+int field_of(const std::string& line, const std::string& word) {
+  std::vector<std::string> w = words(line);
+  auto it = std::find(w.begin(), w.end(), word);
+  return it != w.end() && it + 1 < w.end() ? std::stoi(*(it + 1)) : -1;
+}
+
 // Every line a search may print, and nothing else.
 void expect_well_formed(const std::vector<std::string>& lines) {
   static const std::regex move("[a-h][1-8][a-h][1-8][nbrq]?");
@@ -106,11 +128,12 @@ void expect_well_formed(const std::vector<std::string>& lines) {
                            S = "score (cp -?[0-9]+|mate -?[0-9]+)";
   static const std::regex kinds[] = {
       std::regex("info depth " + N),
-      std::regex("info depth " + N + " " + S + "( lowerbound| upperbound)? time " + N + " nodes " + N +
-                 " nps " + N + " pv (" + M + " )+"),
-      std::regex("info depth 1 " + S + " time " + N + " nodes " + N + " nps " + N + " pv " + M),
-      std::regex("info multipv " + N + " " + S + " depth " + N + " time " + N + " nodes " + N + " nps " + N +
-                 " pv (" + M + " )+"),
+      std::regex("info depth " + N + " seldepth " + N + " " + S + "( lowerbound| upperbound)? time " + N +
+                 " nodes " + N + " nps " + N + " pv (" + M + " )+"),
+      std::regex("info depth 1 seldepth " + N + " " + S + " time " + N + " nodes " + N + " nps " + N +
+                 " pv " + M),
+      std::regex("info multipv " + N + " " + S + " depth " + N + " seldepth " + N + " time " + N + " nodes " +
+                 N + " nps " + N + " pv (" + M + " )+"),
       std::regex("info currmove " + M + " currmovenumber " + N),
       std::regex("info nodes " + N + " nps " + N + " time " + N + " hashfull " + N),
       std::regex("info depth 0 score (mate 0|cp 0)"),
@@ -125,7 +148,7 @@ void expect_well_formed(const std::vector<std::string>& lines) {
 }
 
 // The "bestmove" line is last, its move legal, its ponder move legal after
-// it, and it starts the last principal variation.
+// it, and it and the ponder move start the last best line printed.
 void expect_sound_result(const std::string& fen, const std::vector<std::string>& lines) {
   ASSERT_FALSE(lines.empty());
   expect_well_formed(lines);
@@ -137,14 +160,17 @@ void expect_sound_result(const std::string& fen, const std::vector<std::string>&
   std::vector<std::string> played = {b[1]};
   if (b.size() == 4) played.push_back(b[3]);
   EXPECT_TRUE(play(pos, played, st)) << lines.back() << " in " << fen;
-  std::string pvLine = last_pv_line(lines);
-  bool multiPV = std::any_of(lines.begin(), lines.end(),
-                             [](const std::string& l) { return starts_with(l, "info multipv"); });
-  if (!pvLine.empty() && !multiPV) {
-    EXPECT_EQ(pv_of(pvLine)[0], b[1]) << pvLine;
+  std::string pvLine = last_best_line(lines);
+  if (!pvLine.empty()) {
+    std::vector<std::string> pv = pv_of(pvLine);
+    EXPECT_EQ(pv[0], b[1]) << pvLine;
+    if (pv.size() > 1) {
+      ASSERT_EQ(b.size(), 4u) << lines.back();
+      EXPECT_EQ(pv[1], b[3]) << pvLine;
+    }
     Position p2 = position_of(fen);
     std::vector<StateInfo> st2;
-    EXPECT_TRUE(play(p2, pv_of(pvLine), st2)) << pvLine;
+    EXPECT_TRUE(play(p2, pv, st2)) << pvLine;
   }
 }
 
@@ -237,13 +263,72 @@ TEST(Search, RepetitionIsADraw) {
   EXPECT_EQ(score_of(last_pv_line(lines)), "cp 0");
 }
 
+// A FEN's half-move clock counts toward the 50-move rule, and castling
+// does not reset it: here every move draws.
+TEST(Search, FiftyMoveClockFromTheFen) {
+  const struct {
+    const char* fen;
+    bool drawn;
+  } cases[] = {
+      {"8/8/8/4k3/8/8/8/4K2R w - - 99 120", true},
+      {"4k3/8/8/8/8/8/8/4K2R w K - 99 120", true},  // castling is one of the moves
+      {"8/8/8/4k3/8/8/8/4K2R w - - 0 120", false},
+      {"8/8/8/4k3/8/8/8/4K2R w - - 90 120", false},  // the draw lies beyond depth 8
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fen);
+    Search s(c.fen, "go depth 8");
+    expect_sound_result(c.fen, s.lines);
+    std::string score = score_of(last_pv_line(s.lines));
+    if (c.drawn)
+      EXPECT_EQ(score, "cp 0");
+    else
+      EXPECT_NE(score, "cp 0");
+  }
+}
+
+// "go depth N" searches and reports depth N, and no deeper, from 1 on.
 TEST(Search, DepthLimit) {
-  Search s(StartFen, "go depth 4");
-  expect_sound_result(StartFen, s.lines);
-  int deepest = 0;
-  for (const std::string& l : s.lines)
-    if (starts_with(l, "info depth ")) deepest = std::max(deepest, std::stoi(words(l)[2]));
-  EXPECT_EQ(deepest, 4);
+  for (int depth : {1, 2, 3, 4}) {
+    SCOPED_TRACE(depth);
+    Search s(StartFen, "go depth " + std::to_string(depth));
+    expect_sound_result(StartFen, s.lines);
+    int deepest = 0;
+    for (const std::string& l : s.lines)
+      if (starts_with(l, "info depth ")) deepest = std::max(deepest, std::stoi(words(l)[2]));
+    EXPECT_EQ(deepest, depth);
+    EXPECT_EQ(field_of(last_pv_line(s.lines), "depth"), depth);
+  }
+}
+
+// Every line with a depth and a score gives the selective depth beside it:
+// at least the depth (the iteration's line reaches it), at most the
+// deepest ply a search can reach; quiescence takes it beyond the depth in
+// a position full of captures. Several threads report theirs too.
+TEST(Search, SelectiveDepth) {
+  const char* const tactical = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+  for (const char* fen : {StartFen, tactical})
+    for (const char* threads : {"1", "4"})
+      for (const char* multiPV : {"1", "3"}) {
+        SCOPED_TRACE(std::string(fen) + ", threads " + threads + ", MultiPV " + multiPV);
+        Search s(fen, "go depth 7",
+                 {std::string("Threads value ") + threads, std::string("MultiPV value ") + multiPV});
+        expect_sound_result(fen, s.lines);
+        int lines = 0, beyond = 0;
+        for (const std::string& l : s.lines) {
+          if (l.find(" score ") == std::string::npos) continue;
+          int depth = field_of(l, "depth"), sel = field_of(l, "seldepth");
+          ASSERT_GE(depth, 1) << l;
+          EXPECT_GE(sel, depth) << l;
+          EXPECT_LE(sel, 99) << l;
+          lines++;
+          beyond += sel > depth;
+        }
+        EXPECT_GE(lines, 7);
+        if (fen == tactical) {
+          EXPECT_GT(beyond, 0);
+        }
+      }
 }
 
 // A fixed depth buys a tree of that depth: no root or PV move is searched
@@ -300,13 +385,16 @@ TEST(Search, MoveTimeIsKept) {
                .count());
   expect_sound_result(StartFen, lines);
   EXPECT_GE(ms, 290);
-  EXPECT_LE(ms, 300 + 250 * std::max(1, default_timeout_ms() / 10000));
+  EXPECT_LE(ms, 300 + 250 * timing_scale());
 }
 
 TEST(Search, ClocksAreKept) {
   // One second for the game, no increment: the move comes well inside it.
   EngineProcess e;
   e.send("position startpos");
+  // The clock runs from the "go", after the engine has started.
+  e.send("isready");
+  e.read_until("readyok");
   auto start = std::chrono::steady_clock::now();
   e.send("go wtime 1000 btime 1000");
   std::vector<std::string> lines = read_to_bestmove(e);
@@ -353,11 +441,13 @@ TEST(Search, InfiniteAndPonderWaitForTheGui) {
 TEST(Search, StopDuringPonderAnswersAtOnce) {
   EngineProcess e;
   e.send("position startpos");
+  e.send("isready");
+  e.read_until("readyok");
   e.send("go ponder wtime 60000 btime 60000");
   EXPECT_FALSE(e.line_pending(0) && false);
   usleep(300 * 1000);
   e.send("stop");
-  std::vector<std::string> lines = read_to_bestmove(e, 2000);
+  std::vector<std::string> lines = read_to_bestmove(e, 2000 * timing_scale());
   expect_sound_result(StartFen, lines);
   // The next commands reach the command loop.
   e.send("isready");
@@ -450,6 +540,36 @@ TEST(Search, MultiPV) {
     // "bestmove" is the first move of the last "multipv 1" line.
     EXPECT_EQ(words(s.lines.back())[1], pv_of(firstLine)[0]);
   }
+}
+
+// However the search ends (its time, "stop"), with any number of lines,
+// "bestmove" and its ponder move start the last "multipv 1" line printed
+// (expect_sound_result), not a line of an earlier iteration or one ranked
+// lower. Openings with several moves of nearly equal score.
+TEST(Search, BestMoveIsTheLastBestLine) {
+  const char* const fens[] = {
+      "r1bqkbnr/1pp2ppp/p1p5/4p3/4P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 0 5",
+      "rnbqkb1r/ppp1p2p/3p1np1/5p2/2PP4/6P1/PP2PPBP/RNBQK1NR w KQkq - 0 5",
+      "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3",
+  };
+  for (int multiPV : {1, 3, 5})
+    for (bool stop : {false, true}) {
+      EngineProcess e;
+      e.send("setoption name MultiPV value " + std::to_string(multiPV));
+      for (const char* fen : fens) {
+        SCOPED_TRACE(std::string(fen) + ", MultiPV " + std::to_string(multiPV) + (stop ? ", stop" : ""));
+        e.send(std::string("position fen ") + fen);
+        if (stop) {
+          e.send("go infinite");
+          usleep(350 * 1000);
+          e.send("stop");
+        } else
+          e.send("go movetime 350");
+        std::vector<std::string> lines = read_to_bestmove(e);
+        expect_sound_result(fen, lines);
+        EXPECT_FALSE(last_best_line(lines).empty());
+      }
+    }
 }
 
 TEST(Search, SearchMovesAreHonoured) {
@@ -661,6 +781,8 @@ TEST(ThreadedSearch, QuitAndEndOfInputDuringAnEightThreadSearch) {
     EngineProcess e;
     e.send("setoption name Threads value 8");
     e.send("position fen " + std::string(MiddlegameFens[0]));
+    e.send("isready");
+    e.read_until("readyok");
     e.send("go infinite");
     usleep(300 * 1000);
     auto start = std::chrono::steady_clock::now();
@@ -672,7 +794,7 @@ TEST(ThreadedSearch, QuitAndEndOfInputDuringAnEightThreadSearch) {
     long ms =
         long(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
                  .count());
-    EXPECT_LE(ms, 1000);
+    EXPECT_LE(ms, 1000 * timing_scale());
   }
 }
 

@@ -1,8 +1,10 @@
 // The protocol front end as a GUI sees it: the engine runs as a child process.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "engine_process.h"
 
@@ -14,10 +16,18 @@ const std::string Usage =
     "Usage: tarnwick bench <hash size> <threads> [time = 60s] [fen positions file = default] "
     "[time, depth or node limited = time] [timing file name = none]";
 
-// The "Threads" default: online processors, at most 7.
+// The processors this process may run on; the engine inherits the set.
+cpu_set_t own_affinity() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  EXPECT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+  return set;
+}
+
+// The "Threads" default: the processors the engine may run on, at most 7.
 std::string threads_default() {
-  long n = sysconf(_SC_NPROCESSORS_ONLN);
-  return std::to_string(std::max(1L, std::min(n, 7L)));
+  cpu_set_t set = own_affinity();
+  return std::to_string(std::max(1, std::min(CPU_COUNT(&set), 7)));
 }
 
 std::string expected_uci_reply() {
@@ -96,7 +106,9 @@ TEST(UciTest, BannerThenCommandsUntilQuit) {
   std::string line;
   ASSERT_TRUE(e.read_line(line));
   EXPECT_EQ(line, Banner);
-  EXPECT_FALSE(e.line_pending(100));  // no POPCNT line, waiting for commands
+  // The POPCNT line comes from the population-count build only.
+  EXPECT_EQ(e.popcnt_line_seen(), PopcntBuild);
+  EXPECT_FALSE(e.line_pending(100));  // waiting for commands
   e.send("isready");
   ASSERT_TRUE(e.read_line(line));
   EXPECT_EQ(line, "readyok");
@@ -113,6 +125,29 @@ TEST(UciTest, UciReplyIsExact) {
                      "setoption name King Safety Curve value Cubic\nsetoption name Book File value x y\n"
                      "setoption name Clear Hash\nucinewgame\nuci\n"),
             expected_uci_reply());
+}
+
+// Started on fewer processors than the machine has (taskset, a container's
+// limit), the engine offers as many threads as it may run on.
+TEST(UciTest, ThreadsDefaultFollowsTheProcessorsAllowed) {
+  const cpu_set_t all = own_affinity();
+  std::vector<int> cpus;
+  for (int c = 0; c < CPU_SETSIZE; c++)
+    if (CPU_ISSET(c, &all)) cpus.push_back(c);
+  for (int allowed : {1, 2, 3, 9}) {
+    if (allowed > int(cpus.size())) continue;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (int i = 0; i < allowed; i++) CPU_SET(cpus[size_t(i)], &set);
+    ASSERT_EQ(sched_setaffinity(0, sizeof set, &set), 0);
+    RunResult r = run_engine("uci\n");
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+    std::string expected =
+        "option name Threads type spin default " + std::to_string(std::min(allowed, 7)) + " min 1 max 8";
+    EXPECT_NE(std::find(r.lines.begin(), r.lines.end(), expected), r.lines.end())
+        << allowed << " processors allowed:\n"
+        << r.out;
+  }
 }
 
 TEST(UciTest, CommandWordsAreExactWords) {
@@ -163,7 +198,9 @@ TEST(UciTest, SetoptionParsing) {
        "No such option: Mobility (Middle Game)value 150\n"},
       {"setoption name Hash Size value 64\n", "No such option: Hash Size\n"},
       {"setoption name Nonexistent\n", "No such option: Nonexistent\n"},
-      {"setoption name Hash value 99999999999999\n", ""},
+      // Held at 4096 MB; a smaller value follows before "isready" sizes the
+      // table, as a real 4 GB table is too big for a test.
+      {"setoption name Hash value 99999999999999\nsetoption name Hash value 4\n", ""},
       {"setoption name Threads value -3\n", ""},
   };
   for (const Case& c : cases)
@@ -182,6 +219,36 @@ TEST(UciTest, EndOfInputEndsTheProgram) {
   RunResult r = run_engine("");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, Banner + "\n");
+}
+
+// On an emulated processor with and without the population-count
+// instruction: the portable build greets the same on both; the
+// population-count build greets with the POPCNT line where the instruction
+// exists, and elsewhere says why it cannot run and exits with status 1 before
+// anything else. Needs the user-mode emulator (Debian package qemu-user).
+TEST(UciTest, ProcessorWithAndWithoutPopcnt) {
+#if !(defined(__x86_64__) || defined(__i386__)) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "x86 programs without sanitizers only";
+#else
+  const bool is64 = sizeof(void*) == 8;
+  const std::string emulator = is64 ? "/usr/bin/qemu-x86_64" : "/usr/bin/qemu-i386";
+  if (access(emulator.c_str(), X_OK) != 0) GTEST_SKIP() << "no " << emulator;
+  // The emulator runs Linux programs: not the launchers of other systems'.
+  if (std::getenv("TARNWICK_ENGINE_DIR")) GTEST_SKIP() << "engine from TARNWICK_ENGINE_DIR";
+  for (bool present : {true, false}) {
+    std::string cpu = std::string(is64 ? "qemu64" : "qemu32") + (present ? ",+popcnt" : ",-popcnt");
+    RunResult r = run_engine("isready\n", {"-cpu", cpu, engine_path()}, default_timeout_ms(), emulator);
+    if (PopcntBuild && !present) {
+      EXPECT_EQ(r.status, 1) << cpu;
+      EXPECT_EQ(r.out, "") << cpu;
+      EXPECT_NE(r.err.find("needs a processor with the POPCNT instruction"), std::string::npos) << r.err;
+    } else {
+      EXPECT_EQ(r.status, 0) << cpu << ": " << r.err;
+      EXPECT_EQ(r.out, Banner + "\nreadyok\n") << cpu;
+      EXPECT_EQ(r.popcntLine, PopcntBuild) << cpu;
+    }
+  }
+#endif
 }
 
 TEST(UciTest, WrongCommandLinesPrintTheUsageLine) {

@@ -32,13 +32,27 @@ void close_fd(int& fd) {
 
 }  // namespace
 
+#ifndef TARNWICK_POPCNT
+#define TARNWICK_POPCNT 0
+#endif
+
+const char* const PopcntLine = "Good! CPU has hardware POPCNT. We will use it.";
+const bool PopcntBuild = TARNWICK_POPCNT != 0;
+
 int default_timeout_ms() {
   const char* scale = std::getenv("TARNWICK_TEST_TIMEOUT_SCALE");
   double f = scale ? std::atof(scale) : 1.0;
   return int(10000 * (f > 0 ? f : 1.0));
 }
 
-std::string engine_path() { return TARNWICK_ENGINE; }
+std::string engine_path() {
+  // TARNWICK_ENGINE_DIR runs the tests against the programs of the same name
+  // in another folder: launchers of the Windows programs under Wine, say.
+  const char* dir = std::getenv("TARNWICK_ENGINE_DIR");
+  std::string built = TARNWICK_ENGINE;
+  if (!dir || !*dir) return built;
+  return std::string(dir) + "/" + built.substr(built.find_last_of('/') + 1);
+}
 
 EngineProcess::EngineProcess(const std::vector<std::string>& args, const std::string& path) {
   // A write to an engine that has gone must fail, not kill the test program.
@@ -134,12 +148,41 @@ bool EngineProcess::pump(int timeoutMs) {
     if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
     ssize_t got = read(fds[i].fd, buf, sizeof buf);
     bool isOut = fds[i].fd == outFd_;
-    if (got > 0)
-      (isOut ? out_ : err_).append(buf, size_t(got));
-    else if (got == 0 || errno != EINTR)
+    if (got > 0 && isOut)
+      take_output(buf, size_t(got));
+    else if (got > 0)
+      err_.append(buf, size_t(got));
+    else if (got == 0 || errno != EINTR) {
+      if (isOut) end_output();
       close_fd(isOut ? outFd_ : errFd_);
+    }
   }
   return true;
+}
+
+void EngineProcess::take_output(const char* data, size_t n) {
+  if (headDone_ || !PopcntBuild) {
+    out_.append(data, n);
+    return;
+  }
+  head_.append(data, n);
+  size_t first = head_.find('\n');
+  if (first == std::string::npos) return;
+  if (head_.compare(0, 8, "Velmora ") == 0) {
+    size_t second = head_.find('\n', first + 1);
+    if (second == std::string::npos) return;
+    if (head_.compare(first + 1, second - first - 1, PopcntLine) == 0) {
+      popcntLine_ = true;
+      head_.erase(first + 1, second - first);
+    }
+  }
+  end_output();
+}
+
+void EngineProcess::end_output() {
+  out_ += head_;
+  head_.clear();
+  headDone_ = true;
 }
 
 bool EngineProcess::read_line(std::string& line, int timeoutMs) {
@@ -254,5 +297,6 @@ RunResult run_engine(const std::string& script, const std::vector<std::string>& 
   r.out = e.pending_output();
   r.err = e.error_output();
   r.lines = split_lines(r.out);
+  r.popcntLine = e.popcnt_line_seen();
   return r;
 }

@@ -23,7 +23,8 @@
 // TARNWICK_TEST_TIMEOUT_SCALE (a factor) stretches it on slow builds.
 int default_timeout_ms();
 
-// The engine binary of the test program's configuration.
+// The engine binary of the test program's configuration; with
+// TARNWICK_ENGINE_DIR set, the program of the same name in that folder.
 std::string engine_path();
 
 class EngineProcess {
@@ -60,10 +61,18 @@ class EngineProcess {
   const std::string& pending_output() const { return out_; }
   const std::string& error_output() const { return err_; }
   pid_t pid() const { return pid_; }
+  // Whether the POPCNT line followed the banner. The population-count build
+  // greets with it as a second line; it is taken out of the output, so the
+  // tests read the same lines from every build.
+  bool popcnt_line_seen() const { return popcntLine_; }
 
  private:
   // Reads what is available within timeoutMs; false on timeout.
   bool pump(int timeoutMs);
+  // Adds standard output to out_, without the POPCNT line after the banner
+  // (the first lines wait in head_ until that is decided).
+  void take_output(const char* data, size_t n);
+  void end_output();
   // Waits up to timeoutMs for the process to end, reading its output; false
   // when it is still running.
   bool reap(int timeoutMs);
@@ -76,13 +85,23 @@ class EngineProcess {
   std::string out_, err_;
   bool exited_ = false;
   int status_ = -1;
+  std::string head_;
+  bool headDone_ = false;
+  bool popcntLine_ = false;
 };
+
+// The line the engine prints after its banner when it counts bits with the
+// processor's instruction.
+extern const char* const PopcntLine;
+// Whether this is the population-count build.
+extern const bool PopcntBuild;
 
 // The outcome of a whole script run.
 struct RunResult {
   std::string out, err;
   std::vector<std::string> lines;  // out split into lines
   int status = -1;                 // exit status; -1 after a crash or a hang
+  bool popcntLine = false;         // the POPCNT line followed the banner (not in out)
 };
 
 // Starts the engine with args, writes the script to its standard input,

@@ -1,4 +1,5 @@
 #include "application.h"
+#include "cpu.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,23 @@ TEST(ApplicationTest, EngineName) {
   EXPECT_EQ(date_derived_engine_name("Mar  9 2013"), "Velmora  130309" + suffix);
   EXPECT_EQ(date_derived_engine_name("Dec 25 2024"), "Velmora  241225" + suffix);
   EXPECT_EQ(date_derived_engine_name("Jan 10 2000"), "Velmora  000110" + suffix);
+}
+
+// The population-count build counts with the instruction (and says so in
+// the banner); the portable build never does.
+TEST(ApplicationTest, PopcntFlagFollowsTheBuild) {
+#if TARNWICK_POPCNT
+  EXPECT_TRUE(CpuHasPOPCNT);
+  EXPECT_TRUE(processor_has_popcnt());
+#else
   EXPECT_FALSE(CpuHasPOPCNT);
+#endif
+  // The start-up check returns unless the build needs the instruction and
+  // the processor lacks it; then it names the reason and ends with status 1.
+  check_popcnt(false, false);
+  check_popcnt(false, true);
+  check_popcnt(true, true);
+  EXPECT_EXIT(check_popcnt(true, false), testing::ExitedWithCode(1), "needs a processor with the POPCNT instruction");
 }
 
 // A failure while other threads run: no static destructor and no exit

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -9,6 +10,8 @@
 #include <sstream>
 #include <thread>
 #include <vector>
+
+#include "platform.h"
 
 namespace {
 
@@ -20,6 +23,16 @@ TEST(MiscTest, ProcessorCountIsBetweenOneAndEight) {
   for (const Case& c : cases) EXPECT_EQ(cpu_count_from(c.reported), c.expected) << c.reported;
   EXPECT_GE(cpu_count(), 1);
   EXPECT_LE(cpu_count(), 8);
+}
+
+// The count is that of the processors the process may run on, not of those
+// the machine has.
+TEST(MiscTest, ProcessorCountIsThatOfTheAffinitySet) {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+  EXPECT_EQ(processor_count(), CPU_COUNT(&set));
+  EXPECT_EQ(cpu_count(), cpu_count_from(CPU_COUNT(&set)));
 }
 
 TEST(MiscTest, SystemTimeCountsMilliseconds) {
@@ -91,15 +104,18 @@ struct ReaderPipe {
   int fds[2] = {-1, -1};
 };
 
-TEST(InputReaderTest, LinesKeepEveryByteButTheNewline) {
+// A CR LF line end (a Windows GUI's) is a line end; a lone carriage return
+// is a byte of the line.
+TEST(InputReaderTest, LinesKeepEveryByteButTheLineEnd) {
   ReaderPipe p;
   InputReader in(p.fds[0]);
-  const std::string text = std::string("isready\r\n\n a\0b \xff\n", 17) + "last";
+  const std::string text = std::string("isready\r\n\n a\0b \xff\n\r\n\r\r\nx\ry\n", 26) + "last\r";
   p.write_text(text);
   p.close_write_end();
   std::vector<std::string> lines;
   for (std::string l; in.read_line(l);) lines.push_back(l);
-  EXPECT_EQ(lines, (std::vector<std::string>{"isready\r", "", std::string(" a\0b \xff", 6), "last"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"isready", "", std::string(" a\0b \xff", 6), "", "\r", "x\ry",
+                                             "last\r"}));
   // The end is final.
   std::string l = "untouched";
   EXPECT_FALSE(in.read_line(l));

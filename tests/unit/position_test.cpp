@@ -584,14 +584,77 @@ TEST_F(PositionTest, DoubleStepSetsEnPassantOnlyWhereAPawnCanTake) {
   EXPECT_EQ(deep_check(beside), 0);
 }
 
-TEST_F(PositionTest, CastlingResetsTheFiftyMoveCounter) {
-  Position pos = position_from_fen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
+// The 50-move count goes on through castling and ends at captures and pawn
+// moves; the repetition look-back ends at all three (and starts from the
+// FEN's clock).
+TEST_F(PositionTest, FiftyMoveCountThroughCastlingAndCaptures) {
+  Position pos = position_from_fen("r3k2r/p7/8/8/8/8/8/R3K2R b KQkq - 10 30");
   std::deque<StateInfo> states;
-  play(pos, states, {"a1b1", "a8b8"});
-  EXPECT_EQ(pos.rule_50_counter(), 2);
-  play(pos, states, {"e1g1"});
-  EXPECT_EQ(pos.rule_50_counter(), 0);
-  EXPECT_EQ(pos.to_fen(), "1r2k2r/8/8/8/8/8/8/1R3RK1 b k -");
+  const struct {
+    const char* move;
+    int rule50, reversible;
+  } steps[] = {
+      {"e8g8", 11, 0},                                                   // castling
+      {"h1h2", 12, 1},                                                   // the king-side right goes; no reset
+      {"g8g7", 13, 2}, {"e1c1", 14, 0},                                  // castling
+      {"a7a5", 0, 0},                                                    // pawn move
+      {"c1b1", 1, 1},  {"a8a6", 2, 2},  {"d1d6", 3, 3}, {"a6d6", 0, 0},  // capture
+  };
+  EXPECT_EQ(pos.rule_50_counter(), 10);
+  EXPECT_EQ(pos.reversible_plies(), 10);
+  for (const auto& step : steps) {
+    size_t before = states.size();
+    play(pos, states, {step.move});
+    ASSERT_EQ(states.size(), before + 1) << step.move << " is not legal in " << pos.to_fen();
+    EXPECT_EQ(pos.rule_50_counter(), step.rule50) << step.move;
+    EXPECT_EQ(pos.reversible_plies(), step.reversible) << step.move;
+  }
+  // Undo gives the counts back, castling included.
+  Position start = position_from_fen("r3k2r/p7/8/8/8/8/8/R3K2R w KQkq - 10 30");
+  StateInfo st;
+  Move castle = legal_move(start, "e1g1");
+  start.do_move(castle, st);
+  EXPECT_EQ(start.rule_50_counter(), 11);
+  start.undo_move(castle);
+  EXPECT_EQ(start.rule_50_counter(), 10);
+  EXPECT_EQ(start.reversible_plies(), 10);
+}
+
+// The half-move clock and the move number: missing ones read as 0 and 1,
+// large ones are kept past the 50-move limit, anything but a non-negative
+// number refuses the FEN and keeps the position.
+TEST_F(PositionTest, FenMoveCounters) {
+  const std::string board = "4k3/8/8/8/8/8/8/4K2R w K - ";
+  const struct {
+    std::string counters;
+    bool accepted;
+    int rule50;
+  } cases[] = {
+      {"0 1", true, 0},      {"99 120", true, 99}, {"", true, 0},        {"7", true, 7},
+      {"12  40 ", true, 12}, {"0 0", true, 0},     {"150 1", true, 150}, {"99999999999 1", true, 1000000},
+      {"-1 1", false, 0},    {"abc 1", false, 0},  {"3 x", false, 0},    {"+5 1", false, 0},
+      {"5 -2", false, 0},    {"1e3 1", false, 0},
+  };
+  for (const auto& c : cases) {
+    Position pos = position_from_fen("8/8/8/3k4/8/8/8/3K4 b - - 42 1");
+    std::string out =
+        output_of([&] { EXPECT_EQ(pos.from_fen(board + c.counters), c.accepted) << c.counters; });
+    if (!c.accepted) {
+      EXPECT_EQ(out.rfind("Error in FEN at character ", 0), 0u) << c.counters << ": " << out;
+      EXPECT_EQ(pos.to_fen(), "8/8/8/3k4/8/8/8/3K4 b - -") << c.counters;
+      EXPECT_EQ(pos.rule_50_counter(), 42) << c.counters;
+      continue;
+    }
+    EXPECT_EQ(out, "") << c.counters;
+    EXPECT_EQ(pos.to_fen(), "4k3/8/8/8/8/8/8/4K2R w K -") << c.counters;
+    EXPECT_EQ(pos.rule_50_counter(), c.rule50) << c.counters;
+    EXPECT_EQ(pos.reversible_plies(), c.rule50) << c.counters;
+  }
+  // A FEN whose castling field is empty (two blanks) still finds its clock.
+  EXPECT_EQ(position_from_fen("4k2r/8/8/8/8/8/8/1R4K1 b  - 3 22").rule_50_counter(), 3);
+  // The clock counts toward the 50-move rule at once.
+  EXPECT_FALSE(position_from_fen("4k3/8/8/8/8/8/8/4K2R w K - 99 1").is_draw());
+  EXPECT_TRUE(position_from_fen("4k3/8/8/8/8/8/8/4K2R w K - 100 1").is_draw());
 }
 
 TEST_F(PositionTest, PromotionUpdatesMaterial) {

@@ -1,12 +1,15 @@
 // The search driver's time allocation; what a stopped search leaves in the
-// table; the moves of a split point searched as the serial search does.
+// table; the moves of a split point searched as the serial search does; a
+// stop reaching a thread while it splits.
 #include "search.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
+#include <sstream>
 
 #include "engine_setup.h"
 #include "evaluate.h"
@@ -16,6 +19,7 @@
 #include "position.h"
 #include "thread.h"
 #include "tt.h"
+#include "uci.h"
 
 namespace {
 
@@ -25,31 +29,35 @@ TEST(TimeAllocation, TableOfClocks) {
     bool ponder;
     int maxSearch, absoluteMax;
   } cases[] = {
-      {10000, 0, 1, false, 5000, 9500},
-      {2000, 0, 1, false, 1000, 1500},
-      {60000, 1000, 0, false, 3000, 15000},
-      {60000, 1000, 0, true, 3750, 15000},
-      {60000, 0, 0, false, 2000, 7500},
-      {60000, 0, 40, false, 3000, 6000},
-      {60000, 0, 2, false, 30000, 20000},
+      // One move to go: a sixth of the clock, at most three times that.
+      {10000, 0, 1, false, 1666, 4998},
+      {2000, 0, 1, false, 333, 999},
+      // Sudden death: a fortieth of the clock plus the increment, at most
+      // 9% of the clock.
+      {60000, 1000, 0, false, 2500, 5400},
+      {60000, 1000, 0, true, 3125, 5400},
+      {60000, 0, 0, false, 1500, 5400},
+      // Moves to go: the clock over the moves and five more, at most three
+      // times that and half the clock.
+      {60000, 0, 40, false, 1333, 3999},
+      {60000, 0, 2, false, 8571, 25713},
       // Nothing on the clock, or less than nothing.
       {0, 0, 0, false, 0, 0},
       {-5000, -100, 0, false, 0, 0},
       {1, 0, 1, false, 0, 0},
-      // The increment larger than the clock: never more than the clock
-      // keeps back.
-      {500, 2000, 0, false, 400, 400},
+      // The increment larger than the clock: never more than half the clock.
+      {500, 2000, 0, false, 250, 250},
       {150, 5000, 0, true, 75, 75},
       // movestogo 0 and below count as none.
-      {60000, 0, -3, false, 2000, 7500},
-      {INT_MAX, INT_MAX, 0, false, 1610612659, 1610612659},
+      {60000, 0, -3, false, 1500, 5400},
+      {INT_MAX, INT_MAX, 0, false, INT_MAX / 2, INT_MAX / 2},
       // Near the reserve the limit falls below the increment, so the clock
       // grows back instead of shrinking to a few increments.
-      {400, 20, 0, false, 33, 35},
+      {400, 20, 0, false, 30, 35},
       {200, 20, 0, false, 10, 10},
       {250, 0, 0, false, 0, 0},
-      {INT_MAX, 0, 1, false, INT_MAX / 2, INT_MAX - 500},
-      {INT_MAX, 0, INT_MAX, false, INT_MAX / 20, 4},
+      {INT_MAX, 0, 1, false, INT_MAX / 6, INT_MAX / 2},
+      {INT_MAX, 0, INT_MAX, false, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "time " << c.time << " inc " << c.inc << " movestogo " << c.movesToGo
@@ -57,6 +65,87 @@ TEST(TimeAllocation, TableOfClocks) {
     TimeBudget b = allocate_time(c.time, c.inc, c.movesToGo, c.ponder);
     EXPECT_EQ(b.maxSearchTime, c.maxSearch);
     EXPECT_EQ(b.absoluteMaxSearchTime, c.absoluteMax);
+  }
+}
+
+// The budgets of the "go" lines a GUI sends, as the command loop reads them:
+// the side to move's clock, increment and moves to go, and "Ponder".
+TEST(TimeAllocation, GoCommands) {
+  struct Case {
+    const char* go;
+    const char* fen;
+    bool ponderOption;
+    int maxSearch, absoluteMax;
+  } cases[] = {
+      {"go wtime 300000 btime 300000", nullptr, false, 7500, 27000},
+      {"go wtime 10000 btime 10000 winc 100 binc 100", nullptr, false, 350, 900},
+      {"go wtime 900 btime 10000 winc 100 binc 100", nullptr, false, 100, 100},
+      {"go wtime 60000 btime 50000 winc 600 binc 600", "8/8/8/8/8/8/8/K1k5 b - - 0 1", false, 1850, 4500},
+      {"go wtime 60000 btime 60000 movestogo 40", nullptr, false, 1333, 3999},
+      {"go wtime 60000 btime 60000 movestogo 40 winc 500 binc 500", nullptr, false, 1833, 5499},
+      {"go wtime 4000 btime 4000 movestogo 2", nullptr, false, 571, 1713},
+      {"go wtime 4000 btime 4000 movestogo 1", nullptr, false, 666, 1998},
+      {"go ponder wtime 10000 btime 10000 winc 100 binc 100", nullptr, true, 437, 900},
+      {"go ponder wtime 60000 btime 60000 movestogo 40", nullptr, true, 1666, 3999},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.go);
+    Position pos = position_from_fen(c.fen ? c.fen : "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    std::istringstream words(std::string(c.go).substr(3));
+    GoLimits g = parse_go(words, pos);
+    TimeBudget b = allocate_time(g.time[g.sideToMove], g.inc[g.sideToMove], g.movesToGo, c.ponderOption);
+    EXPECT_EQ(b.maxSearchTime, c.maxSearch);
+    EXPECT_EQ(b.absoluteMaxSearchTime, c.absoluteMax);
+  }
+}
+
+// The outcome over a game. A side that spends its whole normal budget on
+// every move, or its absolute limit (a search that keeps failing low), keeps
+// a clock at 10 s + 0.1 s above 0.9 s; at 40 moves in 60 s it arrives at
+// each control with a reserve and has not starved the last moves; and no
+// move takes more than a tenth of the clock it had.
+TEST(TimeAllocation, ClockOverAGame) {
+  for (bool useAbsolute : {false, true}) {
+    SCOPED_TRACE(useAbsolute ? "absolute limit every move" : "normal budget every move");
+    int clock = 10000, lowest = clock;
+    for (int move = 0; move < 300; move++) {
+      TimeBudget b = allocate_time(clock, 100, 0, false);
+      int spent = useAbsolute ? b.absoluteMaxSearchTime : b.maxSearchTime;
+      clock += 100 - spent;
+      lowest = std::min(lowest, clock - 100);
+    }
+    EXPECT_GE(lowest, 900);
+
+    clock = 60000;
+    for (int move = 0; move < 300; move++) {
+      TimeBudget b = allocate_time(clock, 600, 0, false);
+      EXPECT_LE(b.absoluteMaxSearchTime, clock / 10) << "move " << move;
+      clock += 600 - (useAbsolute ? b.absoluteMaxSearchTime : b.maxSearchTime);
+    }
+  }
+
+  // Searches overrun the normal budget on average (extra time for unstable
+  // positions): a side spending half as much again still reaches each
+  // control with its reserve (its last moves then get a little less than
+  // half the time of its first).
+  for (int overrunPercent : {100, 150}) {
+    SCOPED_TRACE(::testing::Message() << "spending " << overrunPercent << "% of the normal budget");
+    int clock = 60000;
+    for (int control = 0; control < 3; control++) {
+      int first10 = 0, last10 = 0;
+      for (int move = 0; move < 40; move++) {
+        TimeBudget b = allocate_time(clock, 0, 40 - move, false);
+        int spent = std::min(b.absoluteMaxSearchTime, b.maxSearchTime * overrunPercent / 100);
+        clock -= spent;
+        if (move < 10) first10 += spent;
+        if (move >= 30) last10 += spent;
+      }
+      EXPECT_GE(clock, 1500) << "control " << control;
+      if (overrunPercent == 100) {
+        EXPECT_GE(last10, first10 / 2) << "control " << control;
+      }
+      clock += 60000;
+    }
   }
 }
 
@@ -201,6 +290,94 @@ TEST_F(SearchNodeTest, SplitPointMovesUnderAMateThreatAreNotPruned) {
       EXPECT_EQ(nodes, 0u);
       EXPECT_EQ(sp->bestValue, -VALUE_KNOWN_WIN);
     }
+  }
+}
+
+// A node split by thread 0 with one helper awake. A stop that reaches the
+// master while the split is set up (after its move loop looked) ends the
+// node at once, and a cutoff at a split point the node lies under still
+// stops the master once the split is over; with two threads nothing else
+// would bring either stop back.
+TEST_F(SearchNodeTest, AStopDuringASplitIsNotLost) {
+  const Position pos =
+      position_from_fen("r1bq1rk1/pp2bppp/2n1pn2/2pp4/3P4/2PBPN2/PP1N1PPP/R1BQ1RK1 w - - 0 8");
+  ActiveThreads = 2;
+  init_eval(2);
+  auto outer = std::make_unique<SplitPoint>();
+  outer->finished = true;
+  for (bool stopDuringSetUp : {true, false}) {
+    SCOPED_TRACE(stopDuringSetUp ? "stop during the set-up" : "cutoff above the node");
+    Position p(pos);
+    static SearchStack ss[PLY_MAX_PLUS_2];
+    for (int ply = 0; ply < PLY_MAX_PLUS_2; ply++) {
+      ss[ply] = SearchStack();
+      ss[ply].init(std::min(ply, PLY_MAX_PLUS_2 - 2));
+      ss[ply].initKillers();
+    }
+    const Depth depth = 3 * OnePly;
+    History history;
+    MovePicker mp(p, MOVE_NONE, depth, history, &ss[1]);
+    NodeFrame frame;
+    frame.ply = 1;
+    frame.depth = depth;
+    frame.isCheck = frame.mateThreat = frame.useFutilityPruning = false;
+    frame.futilityValue = frame.approximateEval = VALUE_NONE;
+    frame.dcCandidates = mp.discovered_check_candidates();
+    Move searched[MaxMovesPerPosition];
+    searched[0] = ss[1].currentMove = mp.get_next_move();
+    int moveCount = 1;
+    Value alpha = Value(0), beta = Value(0), bestValue = -VALUE_INFINITE;
+
+    wake_helpers(2);
+    Threads[0].idle = false;
+    Threads[0].stop = stopDuringSetUp;
+    Threads[0].splitPoint = stopDuringSetUp ? nullptr : outer.get();
+    const uint64_t helperNodes = Threads[1].nodes;
+    bool didSplit = split(p, ss, frame, &alpha, &beta, &bestValue, &moveCount, searched, &mp, 0, false);
+    EXPECT_TRUE(Threads[0].stop);
+    if (stopDuringSetUp) {
+      EXPECT_EQ(moveCount, 1);  // no move handed out
+      EXPECT_EQ(Threads[1].nodes, helperNodes);
+      EXPECT_FALSE(mp.is_exhausted());
+    } else {
+      EXPECT_TRUE(didSplit);
+      EXPECT_GT(moveCount, 1);
+    }
+    end_of_search();
+    Threads[0].stop = false;
+    Threads[0].splitPoint = nullptr;
+    Threads[0].idle = true;
+  }
+  ActiveThreads = 1;
+  init_eval(1);
+}
+
+}  // namespace
+
+namespace {
+
+// Every root move, the first one too, is searched at its iteration's depth
+// (plus a root extension at most), whatever the earlier iterations did: a
+// best-move change or a score drop buys time, not depth. The positions are
+// ones whose best move changes in the course of the search.
+TEST_F(SearchNodeTest, NoRootMoveIsSearchedDeeperThanItsIteration) {
+  const char* fens[] = {
+      "1r1r2k1/pp1b1pb1/q2p1n2/2p1p1N1/P2nP3/1PNP1P2/1QPB2B1/R3R1K1 w - - 3 23",
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+      "rnbqkb1r/pp1p1ppp/4pn2/2p5/2PP4/2N5/PP2PPPP/R1B1KBNR w KQkq - 0 4",
+      "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP1B1PPP/R2QKB1R w KQ - 1 8",
+  };
+  for (const char* fen : fens) {
+    SCOPED_TRACE(fen);
+    Position pos = position_from_fen(fen);
+    int time[2] = {0, 0}, inc[2] = {0, 0};
+    Move searchMoves[1] = {MOVE_NONE};
+    testing::internal::CaptureStdout();
+    think(pos, false, false, pos.side_to_move(), time, inc, 0, 9, 0, 0, searchMoves);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("info depth 9 "), std::string::npos);
+    EXPECT_LE(int(root_depth_excess()), int(OnePly));
+    EXPECT_GE(int(root_depth_excess()), 0);
   }
 }
 

@@ -1,10 +1,15 @@
 // The transposition table: sizing, the replacement rules, the PV operations
-// and the fill estimate.
+// and the fill level.
 #include "tt.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <climits>
+#include <random>
+#include <vector>
 
 #include "engine_setup.h"
 #include "movegen.h"
@@ -60,13 +65,23 @@ TEST_F(TTTest, TheSameSizeKeepsTheContents) {
   EXPECT_FALSE(tt.retrieve(0xABCDEF0012345678ULL, e));
 }
 
-#if TARNWICK_64BIT || UINTPTR_MAX > 0xFFFFFFFFu
-TEST_F(TTTest, TheLargestSizeIsHadWithoutTouchingIt) {
-  tt.set_size(4096);
-  EXPECT_EQ(tt.cluster_count(), 67108864u);
-  tt.set_size(4);
+// Sizing writes every page of the table, so that the first search does not
+// pay for the faults: all of it is resident at once.
+TEST_F(TTTest, EveryPageIsResidentOnceSized) {
+  tt.set_size(64);
+  const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+  uintptr_t begin = reinterpret_cast<uintptr_t>(tt.first_entry(0)) & ~(page - 1);
+  uintptr_t end = reinterpret_cast<uintptr_t>(tt.first_entry(Key(tt.cluster_count() - 1))) + sizeof(TTCluster);
+  std::vector<unsigned char> resident((end - begin + page - 1) / page);
+  ASSERT_EQ(mincore(reinterpret_cast<void*>(begin), end - begin, resident.data()), 0);
+  size_t missing = 0;
+  for (unsigned char r : resident) missing += (r & 1) ? 0 : 1;
+  EXPECT_EQ(missing, 0u) << "of " << resident.size() << " pages";
 }
-#else
+
+// (A 64-bit process is no longer given the largest table in a test: it is
+// written through at once, 4 GB of memory and more under the sanitizers.)
+#if !(TARNWICK_64BIT || UINTPTR_MAX > 0xFFFFFFFFu)
 TEST(TTSizingDeathTest, TheLargestSizeFailsCleanlyInA32BitProcess) {
   EXPECT_EXIT(
       {
@@ -228,31 +243,44 @@ TEST_F(TTTest, ReplacementOrder) {
   for (int i = 1; i < 5; i++) EXPECT_TRUE(present(300 + i));
 }
 
-TEST_F(TTTest, FullGrowsWithReplacingWrites) {
+// The per mille of all entries holding the current search, counted.
+int counted_fill(const TranspositionTable& t, int generation) {
+  uint64_t current = 0;
+  for (uint32_t c = 0; c < t.cluster_count(); c++) {
+    const TTEntry* e = t.first_entry(Key(c));
+    for (int i = 0; i < ClusterSize; i++) current += e[i].key() != 0 && e[i].generation() == generation;
+  }
+  return int(current * 1000 / (uint64_t(t.cluster_count()) * ClusterSize));
+}
+
+// hashfull is the share of entries that hold this search, however many
+// stores went into the same entries and whatever earlier searches left.
+TEST_F(TTTest, FullFollowsTheCountedFill) {
+  std::mt19937_64 rng(23);
+  auto store_random = [&](uint64_t n) {
+    for (uint64_t i = 0; i < n; i++) {
+      Key key = rng();
+      if (key >> 32 == 0) key |= Key(1) << 32;  // a tag of 0 marks an empty entry
+      tt.store(key, Value(0), VALUE_TYPE_EXACT, Depth(2 + int(i % 7)), MOVE_NONE);
+    }
+  };
+  const uint64_t N = uint64_t(tt.cluster_count()) * ClusterSize;
+  // An earlier search fills about half of the table.
+  store_random(N * 7 / 10);
+  EXPECT_NEAR(tt.full(), counted_fill(tt, tt.current_generation()), 40);
+  EXPECT_GT(tt.full(), 400);
   tt.new_search();
   EXPECT_EQ(tt.full(), 0);
-  const uint32_t clusters = tt.cluster_count();
-  const uint64_t N = uint64_t(clusters) * ClusterSize;
-  // Fill every cluster, then replace into them: each replacement counts.
-  int last = 0;
-  uint32_t tag = 1;
-  for (uint64_t w = 0; w < 3 * N; w++) {
-    uint32_t cl = uint32_t(w % clusters);
-    if (w < N)
-      tag = uint32_t(w / clusters) + 1;  // five distinct tags per cluster
-    else
-      tag = uint32_t(w / clusters) + 10;
-    tt.store(key_in_cluster(cl, tag), Value(0), VALUE_TYPE_EXACT, Depth(2), MOVE_NONE);
-    if (w == N + N / 2) {
-      last = tt.full();
-      EXPECT_GT(last, 350);
-      EXPECT_LT(last, 450);  // 1 - 1/e^0.5 = 393 per mille
-    }
+  // The new search's stores, at a few fill levels; a store of the same
+  // position again adds nothing.
+  for (uint64_t n : {N / 50, N / 5, N / 2, 2 * N}) {
+    store_random(n);
+    int counted = counted_fill(tt, tt.current_generation());
+    EXPECT_NEAR(tt.full(), counted, 40) << n << " stores";
+    EXPECT_GT(tt.full(), 0);
   }
-  EXPECT_GT(tt.full(), last);
-  EXPECT_GE(tt.full(), 850);  // 1 - 1/e^2 = 865 per mille after 2N replacing writes
-  EXPECT_LE(tt.full(), 1000);
-  tt.new_search();
+  EXPECT_GT(tt.full(), 900);
+  tt.clear();
   EXPECT_EQ(tt.full(), 0);
 }
 

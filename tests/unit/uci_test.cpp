@@ -9,6 +9,7 @@
 #include "application.h"
 #include "engine_setup.h"
 #include "position.h"
+#include "tt.h"
 #include "ucioption.h"
 
 namespace {
@@ -155,15 +156,56 @@ TEST_F(UciTest, SetoptionStoresNamesAndValues) {
   }
 }
 
-TEST_F(UciTest, NewGamePressesClearHashAndResetsThePosition) {
+TEST_F(UciTest, NewGameClearsTheTableAndResetsThePosition) {
+  set_option_value("Hash", "4");
+  TT.set_size(4);
+  const Key key = 0x0123456789ABCDEFULL;
+  TT.store(key, Value(10), VALUE_TYPE_EXACT, Depth(8), make_move(SQ_E2, SQ_E4));
   RootPosition.from_fen(BlackToMove);
   testing::internal::CaptureStdout();
   EXPECT_TRUE(handle_command("ucinewgame"));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(RootPosition.to_fen(), position_from_fen(StartPosition).to_fen());
-  EXPECT_TRUE(button_was_pressed("Clear Hash"));
+  TTEntry e;
+  EXPECT_FALSE(TT.retrieve(key, e));
+  EXPECT_FALSE(button_was_pressed("Clear Hash"));  // done, not left for the next search
   EXPECT_FALSE(handle_command("quit"));
   EXPECT_FALSE(handle_command("  quit now"));
+}
+
+// "Clear Hash" and a new "Hash" take effect by the time "readyok" is
+// written, not in the next search: the GUI's clock would pay for them.
+TEST_F(UciTest, TheTableIsSizedAndClearedBeforeReadyok) {
+  set_option_value("Hash", "4");
+  TT.set_size(4);
+  const Key key = 0x0123456789ABCDEFULL;
+  TT.store(key, Value(10), VALUE_TYPE_EXACT, Depth(8), make_move(SQ_E2, SQ_E4));
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(handle_command("setoption name Clear Hash"));
+  EXPECT_TRUE(handle_command("isready"));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "readyok\n");
+  TTEntry e;
+  EXPECT_FALSE(TT.retrieve(key, e));
+
+  // A run of values sizes the table once, to the last of them.
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(handle_command("setoption name Hash value 4096"));
+  EXPECT_TRUE(handle_command("setoption name Hash value 8"));
+  EXPECT_EQ(TT.cluster_count(), TranspositionTable::clusters_for(4));
+  TT.store(key, Value(10), VALUE_TYPE_EXACT, Depth(8), make_move(SQ_E2, SQ_E4));
+  EXPECT_TRUE(handle_command("isready"));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "readyok\n");
+  EXPECT_EQ(TT.cluster_count(), TranspositionTable::clusters_for(8));
+  EXPECT_FALSE(TT.retrieve(key, e));
+
+  // The same size again keeps what the table holds.
+  TT.store(key, Value(10), VALUE_TYPE_EXACT, Depth(8), make_move(SQ_E2, SQ_E4));
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(handle_command("setoption name Hash value 8"));
+  EXPECT_TRUE(handle_command("isready"));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "readyok\n");
+  EXPECT_TRUE(TT.retrieve(key, e));
+  TT.set_size(4);
 }
 
 }  // namespace

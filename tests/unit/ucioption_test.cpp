@@ -1,7 +1,7 @@
 #include "ucioption.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <sstream>
@@ -137,9 +137,13 @@ TEST_F(UciOptionTest, ListingShowsDefaultsInRegistrationOrder) {
 }
 
 TEST_F(UciOptionTest, ThreadsDefaultFollowsTheProcessorCount) {
+  // The processors the test may run on (a machine's or a container's limit,
+  // taskset), at most 7 for the default.
   int expected = std::min(cpu_count(), 7);
-  long online = sysconf(_SC_NPROCESSORS_ONLN);
-  EXPECT_EQ(expected, std::min(online < 1 ? 1L : online, 7L));
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+  EXPECT_EQ(expected, std::min(CPU_COUNT(&set), 7));
   EXPECT_EQ(get_option_value_int("Threads"), expected);
   EXPECT_EQ(listing()[43],
             "option name Threads type spin default " + std::to_string(expected) + " min 1 max 8");
