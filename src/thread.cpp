@@ -30,6 +30,10 @@ const int WaitingPollInterval = 10;
 const auto IdleSpinTime = std::chrono::microseconds(10);
 const auto IdleYieldTime = std::chrono::microseconds(1000);
 const int IdleSpinRounds = 32;
+// Set at the start of a search with more threads than processors: idle
+// threads then skip the spin, which would only keep a searching thread
+// waiting for the processor.
+std::atomic<bool> Oversubscribed{false};
 // Stack of each helper thread: room for the deepest search with margin.
 const size_t HelperStackSize = size_t(16) << 20;
 
@@ -249,7 +253,7 @@ void idle_loop(int threadID, SplitPoint* waitSp) {
   int lastPoll = get_system_time();
   // Rounds waited since the thread last had work, from idleSince.
   int idleRounds = 0;
-  bool yielding = false;
+  bool yielding = false;  // set when the thread becomes idle
   std::chrono::steady_clock::time_point idleSince;
 
   while (true) {
@@ -274,7 +278,6 @@ void idle_loop(int threadID, SplitPoint* waitSp) {
       else
         sp_search(sp, threadID);
       idleRounds = 0;
-      yielding = false;
       continue;
     }
 
@@ -287,7 +290,10 @@ void idle_loop(int threadID, SplitPoint* waitSp) {
       if (poll_while_waiting(due)) lastPoll = get_system_time();
     }
     // Pause, then yield, then sleep.
-    if (idleRounds++ == 0) idleSince = std::chrono::steady_clock::now();
+    if (idleRounds++ == 0) {
+      idleSince = std::chrono::steady_clock::now();
+      yielding = Oversubscribed.load(std::memory_order_relaxed);
+    }
     if (!yielding) {
       cpu_pause();
       if (idleRounds % IdleSpinRounds == 0 && std::chrono::steady_clock::now() - idleSince >= IdleSpinTime)
@@ -298,7 +304,6 @@ void idle_loop(int threadID, SplitPoint* waitSp) {
     if (idleRounds % 4 != 0 || std::chrono::steady_clock::now() - idleSince < IdleYieldTime) continue;
     sleep_until_work(threadID, waitSp);
     idleRounds = 0;
-    yielding = false;
   }
   t.running.store(false, std::memory_order_release);
 }
@@ -396,6 +401,7 @@ void wake_helpers(int n) {
     Threads[i].workIsWaiting = false;
     Threads[i].stop = false;
   }
+  Oversubscribed = n > processor_count();
   Idle = false;
   std::lock_guard<Lock> guard(WaitLock);
   WaitCond.broadcast();

@@ -19,8 +19,9 @@
 // the wait condition between searches, beyond the "Threads" count and while
 // a finished ponder or infinite search waits. During a search an idle
 // thread (a helper, or a master waiting at its own split point) spins a few
-// microseconds with a processor pause, yields the processor for up to a
-// millisecond, then sleeps on its own wait condition; the master that books
+// microseconds with a processor pause (not when the search has more threads
+// than processors), yields the processor for up to a millisecond, then
+// sleeps on its own wait condition; the master that books
 // it wakes it, and the last thread to leave a split point wakes its master.
 // Thread 0 wakes on its own every few milliseconds to serve the input and
 // the clock. Booking prefers waiting masters (they may help only the
