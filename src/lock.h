@@ -2,15 +2,20 @@
 //
 // Lock is a plain non-recursive mutex; WaitCondition is a condition variable
 // that idle threads sleep on (the pool's between searches, and one per
-// thread while it waits for work during a search). Both satisfy the standard
-// BasicLockable shapes, so std::lock_guard works with Lock. The free
-// functions are the names the thread code uses.
+// thread while it waits for work during a search). SpinLock guards the
+// split points and their booking, whose critical sections last a few
+// hundred nanoseconds: a thread that finds it taken spins rather than
+// sleeping in the kernel, whose wake-up would cost more than the wait. All
+// three satisfy the standard BasicLockable shapes, so std::lock_guard works
+// with them. The free functions are the names the thread code uses.
 #ifndef TARNWICK_LOCK_H
 #define TARNWICK_LOCK_H
 
 #include <chrono>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 class Lock {
  public:
@@ -61,6 +66,34 @@ inline void cpu_pause() {
   __asm__ __volatile__("yield");
 #endif
 }
+
+class SpinLock {
+ public:
+  SpinLock() = default;
+  SpinLock(const SpinLock&) = delete;
+  SpinLock& operator=(const SpinLock&) = delete;
+
+  // Spins on a plain load (so waiting does not take the line from the
+  // holder) and yields the processor once the wait grows long: the holder
+  // may have lost its processor when threads outnumber processors.
+  void lock() {
+    int spins = 0;
+    while (locked.exchange(true, std::memory_order_acquire))
+      while (locked.load(std::memory_order_relaxed))
+        if (++spins < LongWait)
+          cpu_pause();
+        else
+          std::this_thread::yield();
+  }
+  bool try_lock() {
+    return !locked.load(std::memory_order_relaxed) && !locked.exchange(true, std::memory_order_acquire);
+  }
+  void unlock() { locked.store(false, std::memory_order_release); }
+
+ private:
+  static const int LongWait = 256;  // pauses: a few microseconds
+  std::atomic<bool> locked{false};
+};
 
 // Construction sets both up and destruction releases them, so init and
 // destroy have nothing left to do; they mark the points of the lifecycle.

@@ -40,7 +40,8 @@ const size_t HelperStackSize = size_t(16) << 20;
 // True between searches: helpers then sleep.
 std::atomic<bool> Idle{true};
 std::atomic<bool> AllThreadsShouldExit{false};
-Lock MPLock, WaitLock;
+SpinLock MPLock;
+Lock WaitLock;
 WaitCondition WaitCond;
 SplitPoint SplitPointStack[THREAD_MAX][MaxActiveSplitPoints];
 NativeThread HelperHandles[THREAD_MAX];
@@ -121,7 +122,7 @@ void leave_split_point(SplitPoint* sp, int threadID) {
   int master;
   bool last;
   {
-    std::lock_guard<Lock> guard(sp->lock);
+    std::lock_guard<SpinLock> guard(sp->lock);
     master = sp->master;
     if (threadID == master && thread_should_stop(threadID)) {
       int n = ActiveThreads.load(std::memory_order_relaxed);
@@ -141,7 +142,7 @@ bool sp_should_go_on(int threadID) { return !search_is_aborted() && !thread_shou
 // moves are handed out, as the serial loop does (every move handed out is in
 // the node's list of searched moves, for the history).
 Move sp_next_move(SplitPoint* sp, int* moveCount) {
-  std::lock_guard<Lock> guard(sp->lock);
+  std::lock_guard<SpinLock> guard(sp->lock);
   Move move = sp->mp->get_next_move_locked();
   if (move == MOVE_NONE) return MOVE_NONE;
   int n = sp->moves.load(std::memory_order_relaxed);
@@ -156,7 +157,7 @@ Move sp_next_move(SplitPoint* sp, int* moveCount) {
 // serial search, and a cutoff stops the split point.
 void sp_update(SplitPoint* sp, SearchStack* ss, Move move, Value value, int threadID) {
   const int ply = sp->frame.ply;
-  std::lock_guard<Lock> guard(sp->lock);
+  std::lock_guard<SpinLock> guard(sp->lock);
   if (value <= sp->bestValue.load(std::memory_order_relaxed) || thread_should_stop(threadID)) return;
   sp->bestValue.store(value, std::memory_order_relaxed);
   bool mate = value == value_mate_in(ply + 1);
@@ -320,7 +321,7 @@ bool split(const Position& p, SearchStack* sstck, const NodeFrame& frame, Value*
   int booked[THREAD_MAX];
   int bookedCount = 0;
   {
-    std::lock_guard<Lock> guard(MPLock);
+    std::lock_guard<SpinLock> guard(MPLock);
     int active = m.activeSplitPoints.load(std::memory_order_relaxed);
     // A stop that reached the master since its caller looked stands: the
     // node is left at once, unsplit.
@@ -340,7 +341,7 @@ bool split(const Position& p, SearchStack* sstck, const NodeFrame& frame, Value*
     NextBooking = (booked[bookedCount - 1] + 1) % n;
 
     sp = &SplitPointStack[master][active];
-    std::lock_guard<Lock> spGuard(sp->lock);
+    std::lock_guard<SpinLock> spGuard(sp->lock);
     m.activeSplitPoints.store(active + 1, std::memory_order_relaxed);
     sp->finished.store(false, std::memory_order_relaxed);
     sp->frame = frame;
@@ -378,7 +379,7 @@ bool split(const Position& p, SearchStack* sstck, const NodeFrame& frame, Value*
 
   idle_loop(master, sp);
 
-  std::lock_guard<Lock> guard(MPLock);
+  std::lock_guard<SpinLock> guard(MPLock);
   if (pvNode) *alpha = Value(sp->alpha.load(std::memory_order_relaxed));
   *beta = Value(sp->beta.load(std::memory_order_relaxed));
   *bestValue = Value(sp->bestValue.load(std::memory_order_relaxed));

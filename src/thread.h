@@ -74,7 +74,7 @@ struct SplitPoint {
   bool pvNode;
   int master;
   std::atomic<int> slaves[THREAD_MAX];
-  Lock lock;
+  SpinLock lock;
   MovePicker* mp;
   // The node's list of searched moves on the master's stack (for the
   // history), filled under lock; moves counts its entries.
