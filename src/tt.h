@@ -167,7 +167,7 @@ class TranspositionTable {
 
  private:
   uint32_t size = 0;
-  TTCluster* entries = nullptr;  // the clusters, aligned inside memory
+  TTCluster* entries = nullptr;  // the clusters: memory itself, page-aligned
   void* memory = nullptr;
   uint8_t generation = 0;
 };
