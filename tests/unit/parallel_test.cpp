@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine_setup.h"
+#include "lock.h"
 #include "position.h"
 #include "uci.h"
 
@@ -75,6 +76,33 @@ TEST(Parallel, PerftOnFourThreadsBesideTheCommandLoop) {
     for (int i = 0; i < TreeCount; i++)
       EXPECT_EQ(counts[t][i], Trees[i].leaves) << "thread " << t << ": " << Trees[i].fen;
   EXPECT_GT(rounds, 0);
+}
+
+// The split points' spin lock: threads that take it by turns in a tight
+// loop lose no update of a plain counter (under ThreadSanitizer a lock that
+// let two in at once is a reported race), and a held lock is not taken.
+TEST(Parallel, SpinLockLetsOneThreadInAtATime) {
+  SpinLock lock;
+  uint64_t counter = 0;
+  const int ThreadCount = 4, Rounds = 20000;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < ThreadCount; t++)
+    threads.emplace_back([&] {
+      for (int i = 0; i < Rounds; i++) {
+        std::lock_guard<SpinLock> guard(lock);
+        counter++;
+      }
+    });
+  for (std::thread& th : threads) th.join();
+  EXPECT_EQ(counter, uint64_t(ThreadCount) * Rounds);
+
+  lock.lock();
+  bool takenTwice = false;
+  std::thread([&] { takenTwice = lock.try_lock(); }).join();
+  EXPECT_FALSE(takenTwice);
+  lock.unlock();
+  EXPECT_TRUE(lock.try_lock());
+  lock.unlock();
 }
 
 }  // namespace
