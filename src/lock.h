@@ -11,8 +11,8 @@
 #ifndef TARNWICK_LOCK_H
 #define TARNWICK_LOCK_H
 
-#include <chrono>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
