@@ -239,8 +239,8 @@ Move MovePicker::get_next_move() {
   }
 }
 
-Move MovePicker::get_next_move(Lock& lock) {
-  std::lock_guard<Lock> guard(lock);
+Move MovePicker::get_next_move(SpinLock& lock) {
+  std::lock_guard<SpinLock> guard(lock);
   return get_next_move_locked();
 }
 

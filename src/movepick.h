@@ -9,7 +9,7 @@
 // created it and owns no heap memory; it refers to the node's position and to
 // a history table, both of which must outlive it and stay unchanged while it
 // is used. It is used by one thread, except at a split point, where the
-// threads working there share it through get_next_move(Lock&) under the split
+// threads working there share it through get_next_move(SpinLock&) under the split
 // point's lock. Nothing in it may be stale: the history table it reads may be
 // updated by other threads meanwhile, which only changes the order.
 #ifndef TARNWICK_MOVEPICK_H
@@ -55,7 +55,7 @@ class MovePicker {
   Move get_next_move();
   // The same under lock, for the threads of a split point: each move goes to
   // one caller only, and after the first MOVE_NONE every call returns it.
-  Move get_next_move(Lock& lock);
+  Move get_next_move(SpinLock& lock);
   // The same for a caller that already holds the split point's lock.
   Move get_next_move_locked();
 

@@ -30,16 +30,16 @@ const int WaitingPollInterval = 10;
 const auto IdleSpinTime = std::chrono::microseconds(10);
 const auto IdleYieldTime = std::chrono::microseconds(1000);
 const int IdleSpinRounds = 32;
-// Set at the start of a search with more threads than processors: idle
-// threads then skip the spin, which would only keep a searching thread
-// waiting for the processor.
-std::atomic<bool> Oversubscribed{false};
 // Stack of each helper thread: room for the deepest search with margin.
 const size_t HelperStackSize = size_t(16) << 20;
 
 // True between searches: helpers then sleep.
 std::atomic<bool> Idle{true};
 std::atomic<bool> AllThreadsShouldExit{false};
+// Set at the start of a search with more threads than processors: idle
+// threads then skip the spin, which would only keep a searching thread
+// waiting for the processor.
+std::atomic<bool> Oversubscribed{false};
 SpinLock MPLock;
 Lock WaitLock;
 WaitCondition WaitCond;

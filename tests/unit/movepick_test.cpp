@@ -380,7 +380,7 @@ TEST_F(MovePickerTest, LockedVariantHandsEachMoveToOneThread) {
     Position pos = position_from_fen((*fens)[k]);
     std::vector<Move> legal = legal_moves(pos);
     MovePicker mp(pos, MOVE_NONE, Depth(6), *h);
-    Lock lock;
+    SpinLock lock;
     std::atomic<int> ready{0};
     std::vector<std::vector<Move>> got(Threads);
     std::vector<int> lateMoves(Threads, 0);
