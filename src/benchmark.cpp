@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "application.h"
+#include "evaluate.h"  // THREAD_MAX
 #include "misc.h"
 #include "platform.h"
 #include "position.h"
@@ -40,7 +41,7 @@ const char* const BenchmarkPositions[16] = {
 namespace {
 
 const int HashSizeMin = 4, HashSizeMax = 1024;
-const int ThreadsMin = 1, ThreadsMax = 8;
+const int ThreadsMin = 1, ThreadsMax = THREAD_MAX;
 const int MillisecondsPerSecond = 1000;
 
 // The number a whole word spells (an optional sign, then digits), if it

@@ -25,7 +25,7 @@ class PawnInfo;
 class PawnInfoTable;
 
 // Search threads, and so per-thread evaluation tables, at most.
-const int THREAD_MAX = 8;
+const int THREAD_MAX = 64;
 
 // Entries of the king-danger table, by attack units.
 const int SafetyTableSize = 150;

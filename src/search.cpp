@@ -175,13 +175,14 @@ int MultiPV;
 int SearchStartTime;
 int MaxNodes, MaxDepth;
 int MaxSearchTime, AbsoluteMaxSearchTime, ExtraSearchTime, ExactMaxTime;
-int RootMoveNumber;
+// The highest root move number (1 for the first) being searched.
+std::atomic<int> RootMoveNumber;
 std::atomic<bool> InfiniteSearch, PonderSearch, StopOnPonderhit, AbortSearch, Quit;
 // A "go infinite" without limits: the result waits for "stop" like a ponder search.
 bool WaitForStop;
 // The search runs on a clock: its absolute limit holds from the first iteration on.
 bool ClockGiven;
-std::atomic<bool> FailHigh, FailLow, Problem;
+std::atomic<bool> FailLow, Problem;
 bool ShowCurrentLine, UseLogFile;
 std::ofstream LogFile;
 int NodesSincePoll, NodesBetweenPolls;
@@ -191,7 +192,7 @@ int lastInfoTime = 0;
 
 // How far the root search went beyond its iteration's depth (one ply less
 // than the iteration number) at a root move, the most over the search.
-Depth RootDepthExcess;
+std::atomic<int> RootDepthExcess;
 
 IterationInfoType IterationInfo[PLY_MAX_PLUS_2];
 int BestMoveChangesByIteration[PLY_MAX_PLUS_2];
@@ -205,6 +206,9 @@ int LMRPVMoves, LMRNonPVMoves;
 Depth ThreatDepth;
 
 Lock IOLock;
+// Serialises the results of root moves searched by several threads: the
+// root list, the root's alpha and its "info" lines.
+Lock RootLock;
 
 // The deepest ply each thread has reached in the current iteration,
 // quiescence included, one cache line each. Its thread raises it; thread 0
@@ -390,9 +394,10 @@ void print_current_line(SearchStack ss[], int ply, int threadID) {
 // a move is being re-searched as the new best).
 bool over_time(int t) {
   if (t > AbsoluteMaxSearchTime) return true;
-  bool unstable = FailHigh || FailLow || Problem;
+  bool unstable = FailLow || Problem;
   for (int i = 0; i < ActiveThreads && !unstable; i++)
-    unstable = Threads[i].failHighPly1.load(std::memory_order_relaxed);
+    unstable = Threads[i].failHighPly1.load(std::memory_order_relaxed) ||
+               Threads[i].failHighRoot.load(std::memory_order_relaxed);
   int64_t budget = int64_t(MaxSearchTime) + ExtraSearchTime;
   int64_t limit = unstable ? budget * UnstableStretch : RootMoveNumber == 1 ? budget : budget * LaterMovesStretch;
   return t > limit;
@@ -517,6 +522,15 @@ Value qsearch(Position& pos, SearchStack ss[], Value alpha, Value beta, Depth de
 Value search(Position& pos, SearchStack ss[], Value beta, Depth depth, int ply, bool allowNullmove,
              int threadID);
 
+// Notes the depth a child of the root is searched to (ply 1), so the tests
+// can check that no root move goes deeper than its iteration.
+void note_root_depth(Depth d) {
+  int excess = int(d) - (Iteration - 1) * int(OnePly);
+  int seen = RootDepthExcess.load(std::memory_order_relaxed);
+  while (excess > seen && !RootDepthExcess.compare_exchange_weak(seen, excess, std::memory_order_relaxed)) {
+  }
+}
+
 void init_node(SearchStack ss[], int ply, int threadID) {
   owner_add(Threads[threadID].nodes, 1);
   std::atomic<int>& selDepth = SelDepth[threadID].ply;
@@ -536,6 +550,7 @@ Value search_pv(Position& pos, SearchStack ss[], Value alpha, Value beta, Depth 
   if (depth < OnePly) return qsearch(pos, ss, alpha, beta, DEPTH_ZERO, ply, threadID);
 
   init_node(ss, ply, threadID);
+  if (ply == 1) note_root_depth(depth);
   if (AbortSearch || thread_should_stop(threadID)) return VALUE_ZERO;
   if (pos.is_draw()) return VALUE_DRAW;
   EvalInfo ei;
@@ -616,6 +631,7 @@ Value search(Position& pos, SearchStack ss[], Value beta, Depth depth, int ply, 
   if (depth < OnePly) return qsearch(pos, ss, beta - 1, beta, DEPTH_ZERO, ply, threadID);
 
   init_node(ss, ply, threadID);
+  if (ply == 1) note_root_depth(depth);
   if (AbortSearch || thread_should_stop(threadID)) return VALUE_ZERO;
   if (pos.is_draw()) return VALUE_DRAW;
   EvalInfo ei;
@@ -854,14 +870,161 @@ std::string pv_text(const Move pv[]) {
   return s;
 }
 
-// Notes the depth of a search of a root move's subtree.
-void note_root_depth(Depth d) { RootDepthExcess = std::max(RootDepthExcess, d - (Iteration - 1) * OnePly); }
+// What the search of a root move counted: nodes and beta cutoffs by side.
+struct RootCounts {
+  int64_t nodes = 0;
+  int64_t cutoffs[2] = {0, 0};
+};
+
+// The counts so far of one thread, or of all threads (threadID -1).
+RootCounts root_counts(int threadID) {
+  RootCounts c;
+  int first = threadID < 0 ? 0 : threadID;
+  int last = threadID < 0 ? ActiveThreads.load(std::memory_order_relaxed) : threadID + 1;
+  for (int t = first; t < last; t++) {
+    c.nodes += int64_t(Threads[t].nodes.load(std::memory_order_relaxed));
+    for (Color side : {WHITE, BLACK})
+      c.cutoffs[side] += int64_t(Threads[t].betaCutOffs[side].load(std::memory_order_relaxed));
+  }
+  return c;
+}
+
+RootCounts counts_since(const RootCounts& before, int threadID) {
+  RootCounts c = root_counts(threadID);
+  c.nodes -= before.nodes;
+  for (Color side : {WHITE, BLACK}) c.cutoffs[side] -= before.cutoffs[side];
+  return c;
+}
+
+// Searches root move i of the root list from pos (the move not yet made)
+// with the window [alpha, beta]: the first MultiPV moves with the full
+// window, the others with a (reduced) null-window probe and, when that beats
+// alpha, the full-window re-search. While the root is shared, liveAlpha is
+// the root's alpha, which other threads may have raised meanwhile: the
+// re-search starts from it.
+Value search_root_move(Position& pos, SearchStack ss[], int i, Value alpha, Value beta, int threadID,
+                       const std::atomic<int>* liveAlpha) {
+  Move move = Rml.get_move(i);
+  ss[0].currentMove = move;
+  if (current_search_time() >= 1000)
+    send("info currmove " + move_to_string(move) + " currmovenumber " + std::to_string(i + 1) + "\n");
+
+  bool moveIsCapture = pos.move_is_capture(move);
+  bool dangerous;
+  Depth ext = extension(pos, move, true, moveIsCapture, pos.move_is_check(move), false, false, &dangerous);
+  Depth newDepth = (Iteration - 2) * OnePly + ext + InitialDepth;
+
+  StateInfo st;
+  pos.do_move(move, st, pos.discovered_check_candidates(pos.side_to_move()));
+  Value value;
+  if (i < MultiPV) {
+    // Every root move is searched at the iteration's depth, so "info
+    // depth" describes the search that chose the move. An unstable root
+    // (a best-move change, a score drop) buys time, not depth.
+    if (MultiPV > 1) {
+      alpha = -VALUE_INFINITE;
+      beta = VALUE_INFINITE;
+    }
+    value = -search_pv(pos, ss, -beta, -alpha, newDepth, 1, threadID);
+    if (Iteration > 1 && value <= IterationInfo[Iteration - 1].value - ProblemMargin) {
+      Problem = true;
+      StopOnPonderhit = false;
+    } else
+      Problem = false;
+  } else {
+    if (newDepth >= 3 * OnePly && i >= MultiPV + LMRPVMoves && !dangerous && !moveIsCapture &&
+        !move_is_promotion(move) && !move_is_castle(move)) {
+      ss[0].reduction = 2 * OnePly;
+      value = -search(pos, ss, -alpha, newDepth - 2 * OnePly, 1, true, threadID);
+    } else {
+      ss[0].reduction = DEPTH_ZERO;
+      value = alpha + 1;
+    }
+    if (value > alpha) {
+      ss[0].reduction = DEPTH_ZERO;
+      value = -search(pos, ss, -alpha, newDepth, 1, true, threadID);
+      if (value > alpha) {
+        // A probable new best move: the time check lets its re-search
+        // run on as it does for an unstable root.
+        std::atomic<bool>& failHigh = Threads[threadID].failHighRoot;
+        failHigh.store(true, std::memory_order_relaxed);
+        if (liveAlpha) alpha = std::max(alpha, Value(liveAlpha->load(std::memory_order_relaxed)));
+        if (alpha < beta) value = -search_pv(pos, ss, -beta, -alpha, newDepth, 1, threadID);
+        failHigh.store(value > alpha, std::memory_order_relaxed);
+      }
+    }
+  }
+  pos.undo_move(move);
+  return value;
+}
+
+// Enters the result of root move i into the root list: its counts, and when
+// it beats alpha (or is one of the MultiPV lines) its score and PV, in
+// rootSs[0].pv as the iteration's result, with the root's "info" line; alpha
+// comes back raised. ss is the stack the move was searched with.
+void record_root_move(const Position& pos, SearchStack ss[], SearchStack rootSs[], int i, Value value,
+                      Value& alpha, Value beta, const RootCounts& counts) {
+  RootMoveList& rml = Rml;
+  Color us = pos.side_to_move();
+  Move move = rml.get_move(i);
+  int count = rml.move_count();
+  rml.set_move_nodes(i, counts.nodes);
+  rml.set_beta_counters(i, counts.cutoffs[us], counts.cutoffs[opposite_color(us)]);
+
+  if (value > alpha || i < MultiPV) {
+    rml.set_move_score(i, value);
+    ss[0].pv[0] = move;
+    int p = 1;
+    for (; p < PLY_MAX_PLUS_2 - 1 && ss[1].pv[p] != MOVE_NONE; p++) ss[0].pv[p] = ss[1].pv[p];
+    ss[0].pv[p] = MOVE_NONE;
+    TT.extract_pv(pos, ss[0].pv, PLY_MAX - 1);
+    rml.set_move_pv(i, ss[0].pv);
+    if (rootSs != ss) std::memcpy(rootSs[0].pv, ss[0].pv, sizeof(ss[0].pv));
+
+    if (MultiPV == 1) {
+      if (i > 0) BestMoveChangesByIteration[Iteration]++;
+      const char* bound = value >= beta ? " lowerbound" : value <= alpha ? " upperbound" : "";
+      std::ostringstream s;
+      s << "info depth " << Iteration << " seldepth " << sel_depth() << " score " << value_to_string(value)
+        << bound << " time " << current_search_time() << " nodes " << nodes_searched() << " nps " << nps()
+        << " pv " << pv_text(ss[0].pv) << "\n";
+      send(s.str());
+      if (UseLogFile) {
+        ValueType t = value >= beta   ? VALUE_TYPE_LOWER
+                      : value > alpha ? VALUE_TYPE_EXACT
+                                      : VALUE_TYPE_UPPER;
+        LogFile << pretty_pv(pos, current_search_time(), Iteration, uint64_t(nodes_searched()), value, t,
+                             ss[0].pv)
+                << std::endl;
+      }
+      if (value > alpha) alpha = value;
+      if (value > IterationInfo[Iteration - 1].value - NoProblemMargin) Problem = false;
+    } else {
+      rml.sort_multipv(i);
+      std::ostringstream s;
+      for (int j = 0; j < std::min(MultiPV, count); j++) {
+        s << "info multipv " << j + 1 << " score " << value_to_string(rml.get_move_score(j)) << " depth "
+          << (j <= i ? Iteration : Iteration - 1) << " seldepth " << (j <= i ? sel_depth() : PreviousSelDepth)
+          << " time " << current_search_time() << " nodes " << nodes_searched() << " nps " << nps() << " pv "
+          << pv_text(rml.move_pv(j)) << "\n";
+      }
+      send(s.str());
+      alpha = rml.get_move_score(std::min(i, MultiPV - 1));
+    }
+  } else
+    rml.set_move_score(i, -VALUE_INFINITE);
+}
+
+// Whether the root's later moves go to the idle threads: one line only (the
+// lines of MultiPV are ranked as they come, one move after the other), deep
+// enough to be worth a split, and a thread free to take one.
+bool ok_to_share_root(int nextMove, int count) {
+  return ActiveThreads > 1 && MultiPV == 1 && nextMove > 0 && nextMove + 1 < count &&
+         Iteration * OnePly >= MinimumSplitDepth && Iteration <= 99 && !AbortSearch && idle_thread_exists(0);
+}
 
 Value root_search(Position& pos, SearchStack ss[], RootMoveList& rml, Value alpha, Value beta) {
   Value oldAlpha = alpha;
-  Bitboard dcCandidates = pos.discovered_check_candidates(pos.side_to_move());
-  Color us = pos.side_to_move();
-  StateInfo st;
   int count = rml.move_count();
   int lastSearched = -1;
 
@@ -871,117 +1034,20 @@ Value root_search(Position& pos, SearchStack ss[], RootMoveList& rml, Value alph
       continue;
     }
 
+    // The first move searched, the others are shared out; a move whose
+    // search a fail high elsewhere cut short keeps no score.
+    if (ok_to_share_root(i, count)) {
+      for (int j = i; j < count; j++) rml.set_move_score(j, -VALUE_INFINITE);
+      if (split_root(pos, ss, &alpha, beta, i, count)) break;
+    }
+
     RootMoveNumber = i + 1;
-    FailHigh = false;
-    int64_t nodes = nodes_searched();
-    for (int t = 0; t < THREAD_MAX; t++) {
-      Threads[t].betaCutOffs[WHITE].store(0, std::memory_order_relaxed);
-      Threads[t].betaCutOffs[BLACK].store(0, std::memory_order_relaxed);
-    }
-
-    Move move = rml.get_move(i);
-    ss[0].currentMove = move;
-    if (current_search_time() >= 1000)
-      send("info currmove " + move_to_string(move) + " currmovenumber " + std::to_string(i + 1) + "\n");
-
-    bool moveIsCapture = pos.move_is_capture(move);
-    bool dangerous;
-    Depth ext = extension(pos, move, true, moveIsCapture, pos.move_is_check(move), false, false, &dangerous);
-    Depth newDepth = (Iteration - 2) * OnePly + ext + InitialDepth;
-
-    pos.do_move(move, st, dcCandidates);
-    Value value;
-    if (i < MultiPV) {
-      // Every root move is searched at the iteration's depth, so "info
-      // depth" describes the search that chose the move. An unstable root
-      // (a best-move change, a score drop) buys time, not depth.
-      if (MultiPV > 1) {
-        alpha = -VALUE_INFINITE;
-        beta = VALUE_INFINITE;
-      }
-      note_root_depth(newDepth);
-      value = -search_pv(pos, ss, -beta, -alpha, newDepth, 1, 0);
-      if (Iteration > 1 && value <= IterationInfo[Iteration - 1].value - ProblemMargin) {
-        Problem = true;
-        StopOnPonderhit = false;
-      } else
-        Problem = false;
-    } else {
-      if (newDepth >= 3 * OnePly && i >= MultiPV + LMRPVMoves && !dangerous && !moveIsCapture &&
-          !move_is_promotion(move) && !move_is_castle(move)) {
-        ss[0].reduction = 2 * OnePly;
-        value = -search(pos, ss, -alpha, newDepth - 2 * OnePly, 1, true, 0);
-      } else {
-        ss[0].reduction = DEPTH_ZERO;
-        value = alpha + 1;
-      }
-      if (value > alpha) {
-        ss[0].reduction = DEPTH_ZERO;
-        note_root_depth(newDepth);
-        value = -search(pos, ss, -alpha, newDepth, 1, true, 0);
-        if (value > alpha) {
-          // A probable new best move: the time check lets its re-search
-          // run on as it does for an unstable root.
-          FailHigh = true;
-          value = -search_pv(pos, ss, -beta, -alpha, newDepth, 1, 0);
-          FailHigh = value > alpha;
-        }
-      }
-    }
-    pos.undo_move(move);
-
+    Threads[0].failHighRoot.store(false, std::memory_order_relaxed);
+    RootCounts before = root_counts(-1);
+    Value value = search_root_move(pos, ss, i, alpha, beta, 0, nullptr);
     if (AbortSearch) break;
     lastSearched = i;
-
-    rml.set_move_nodes(i, nodes_searched() - nodes);
-    int64_t our = 0, their = 0;
-    for (int t = 0; t < THREAD_MAX; t++) {
-      our += int64_t(Threads[t].betaCutOffs[us].load(std::memory_order_relaxed));
-      their += int64_t(Threads[t].betaCutOffs[opposite_color(us)].load(std::memory_order_relaxed));
-    }
-    rml.set_beta_counters(i, our, their);
-
-    if (value > alpha || i < MultiPV) {
-      rml.set_move_score(i, value);
-      ss[0].pv[0] = move;
-      int p = 1;
-      for (; p < PLY_MAX_PLUS_2 - 1 && ss[1].pv[p] != MOVE_NONE; p++) ss[0].pv[p] = ss[1].pv[p];
-      ss[0].pv[p] = MOVE_NONE;
-      TT.extract_pv(pos, ss[0].pv, PLY_MAX - 1);
-      rml.set_move_pv(i, ss[0].pv);
-
-      if (MultiPV == 1) {
-        if (i > 0) BestMoveChangesByIteration[Iteration]++;
-        const char* bound = value >= beta ? " lowerbound" : value <= alpha ? " upperbound" : "";
-        std::ostringstream s;
-        s << "info depth " << Iteration << " seldepth " << sel_depth() << " score " << value_to_string(value)
-          << bound << " time " << current_search_time() << " nodes " << nodes_searched() << " nps " << nps()
-          << " pv " << pv_text(ss[0].pv) << "\n";
-        send(s.str());
-        if (UseLogFile) {
-          ValueType t = value >= beta   ? VALUE_TYPE_LOWER
-                        : value > alpha ? VALUE_TYPE_EXACT
-                                        : VALUE_TYPE_UPPER;
-          LogFile << pretty_pv(pos, current_search_time(), Iteration, uint64_t(nodes_searched()), value, t,
-                               ss[0].pv)
-                  << std::endl;
-        }
-        if (value > alpha) alpha = value;
-        if (value > IterationInfo[Iteration - 1].value - NoProblemMargin) Problem = false;
-      } else {
-        rml.sort_multipv(i);
-        std::ostringstream s;
-        for (int j = 0; j < std::min(MultiPV, count); j++) {
-          s << "info multipv " << j + 1 << " score " << value_to_string(rml.get_move_score(j)) << " depth "
-            << (j <= i ? Iteration : Iteration - 1) << " seldepth "
-            << (j <= i ? sel_depth() : PreviousSelDepth) << " time " << current_search_time() << " nodes "
-            << nodes_searched() << " nps " << nps() << " pv " << pv_text(rml.move_pv(j)) << "\n";
-        }
-        send(s.str());
-        alpha = rml.get_move_score(std::min(i, MultiPV - 1));
-      }
-    } else
-      rml.set_move_score(i, -VALUE_INFINITE);
+    record_root_move(pos, ss, ss, i, value, alpha, beta, counts_since(before, -1));
   }
 
   FailLow = alpha == oldAlpha;
@@ -1233,7 +1299,7 @@ void update_table_from_options() {
   if (button_was_pressed("Clear Hash")) TT.clear();
 }
 
-Depth root_depth_excess() { return RootDepthExcess; }
+Depth root_depth_excess() { return Depth(RootDepthExcess.load()); }
 
 bool search_is_aborted() { return AbortSearch; }
 
@@ -1324,6 +1390,26 @@ Value search_pv_move(Position& pos, SearchStack ss[], const NodeFrame& f, Move m
   return value;
 }
 
+bool search_shared_root_move(Position& pos, SearchStack ss[], SplitPoint* sp, int i, int threadID) {
+  RootMoveNumber = std::max(RootMoveNumber.load(std::memory_order_relaxed), i + 1);
+  Threads[threadID].failHighRoot.store(false, std::memory_order_relaxed);
+  RootCounts before = root_counts(threadID);
+  Value beta = Value(sp->beta.load(std::memory_order_relaxed));
+  Value value = search_root_move(pos, ss, i, Value(sp->alpha.load(std::memory_order_relaxed)), beta, threadID,
+                                 &sp->alpha);
+  if (AbortSearch || thread_should_stop(threadID)) return false;
+  RootCounts counts = counts_since(before, threadID);
+
+  std::lock_guard<Lock> guard(RootLock);
+  // A fail high of another root move may have ended the root meanwhile.
+  if (AbortSearch || thread_should_stop(threadID)) return false;
+  Value alpha = Value(sp->alpha.load(std::memory_order_relaxed));
+  record_root_move(pos, ss, sp->parentSstack, i, value, alpha, beta, counts);
+  sp->alpha.store(alpha, std::memory_order_relaxed);
+  if (alpha >= beta) stop_root_split(sp, threadID);
+  return true;
+}
+
 Value qsearch_stopped_after(Position& pos, Value alpha, Value beta, int pollNodes) {
   static SearchStack ss[PLY_MAX_PLUS_2];
   std::memset(static_cast<void*>(ss), 0, sizeof(ss));
@@ -1371,14 +1457,15 @@ bool think(const Position& pos, bool infinite, bool ponder, int side_to_move, in
   for (int i = 0; i < THREAD_MAX; i++) {
     Threads[i].nodes.store(0, std::memory_order_relaxed);
     Threads[i].failHighPly1 = false;
+    Threads[i].failHighRoot = false;
     Threads[i].printCurrentLine = false;
   }
   Threads[0].idle = false;
   Threads[0].stop = false;
   NodesSincePoll = 0;
   StopOnPonderhit = AbortSearch = Quit = false;
-  FailHigh = FailLow = Problem = false;
-  RootDepthExcess = -DEPTH_MAX;
+  FailLow = Problem = false;
+  RootDepthExcess = -int(DEPTH_MAX);
   ExactMaxTime = std::max(maxTime, 0);
 
   bool ponderOption = get_option_value_bool("Ponder");
@@ -1390,7 +1477,7 @@ bool think(const Position& pos, bool infinite, bool ponder, int side_to_move, in
 
   read_weights(pos.side_to_move());
 
-  int newThreads = std::max(1, std::min(get_option_value_int_in_range("Threads"), THREAD_MAX));
+  int newThreads = create_threads(get_option_value_int_in_range("Threads"));
   if (newThreads != ActiveThreads) {
     ActiveThreads = newThreads;
     init_eval(newThreads);

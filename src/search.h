@@ -15,6 +15,7 @@
 #include "value.h"
 
 class Position;
+struct SplitPoint;
 
 // Killer moves kept per ply.
 const int KILLER_MAX = 2;
@@ -111,6 +112,9 @@ Value search_pv_move(Position& pos, SearchStack ss[], const NodeFrame& f, Move m
 // A PV reply at ply 1 scoring value: when it drops the first root move well
 // below the last iteration, the root has a problem (and gets more time).
 void note_ply1_reply(int ply, Value value);
+// Root move i searched by a thread at the root's split point, its result
+// entered as the serial root would; false when the thread must stop.
+bool search_shared_root_move(Position& pos, SearchStack ss[], SplitPoint* sp, int i, int threadID);
 // Whether the search as a whole is stopping ("stop", "quit", time, nodes).
 bool search_is_aborted();
 // Thread 0 waiting at its own split point: polls the input and the clock

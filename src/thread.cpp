@@ -1,11 +1,13 @@
 #include "thread.h"
 
 #include <algorithm>
+#include <cassert>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <mutex>
+#include <new>
 #include <thread>
 
 #include "misc.h"
@@ -45,6 +47,9 @@ Lock WaitLock;
 WaitCondition WaitCond;
 SplitPoint SplitPointStack[THREAD_MAX][MaxActiveSplitPoints];
 NativeThread HelperHandles[THREAD_MAX];
+// Threads that exist: thread 0 and helpers 1..ThreadsCreated-1. Written by
+// thread 0 between searches.
+int ThreadsCreated = 1;
 // Where the next booking starts its round of the idle threads (under MPLock).
 int NextBooking = 0;
 
@@ -52,7 +57,7 @@ int NextBooking = 0;
 // master, and if it is itself a master waiting at a split point, only to
 // help a thread that works for it.
 bool thread_is_available(int slave, int master) {
-  if (slave == master || !Threads[slave].idle.load(std::memory_order_relaxed)) return false;
+  if (slave == master || !Threads[slave].idle.load(std::memory_order_acquire)) return false;
   int n = Threads[slave].activeSplitPoints.load(std::memory_order_relaxed);
   if (n == 0 || ActiveThreads.load(std::memory_order_relaxed) == 2) return true;
   return SplitPointStack[slave][n - 1].slaves[master].load(std::memory_order_relaxed) != 0;
@@ -129,7 +134,10 @@ void leave_split_point(SplitPoint* sp, int threadID) {
       for (int i = 0; i < n; i++)
         if (sp->slaves[i].load(std::memory_order_relaxed)) Threads[i].stop.store(true);
     }
-    Threads[threadID].idle.store(true, std::memory_order_relaxed);
+    Thread& t = Threads[threadID];
+    if (threadID != master)
+      t.stackLevel.store(t.stackLevel.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+    t.idle.store(true, std::memory_order_release);
     sp->slaves[threadID].store(0, std::memory_order_relaxed);
     last = sp->cpus.fetch_sub(1) == 1;
   }
@@ -176,6 +184,19 @@ void sp_update(SplitPoint* sp, SearchStack* ss, Move move, Value value, int thre
     }
     if (mate) ss[ply].mateKiller = sp->parentSstack[ply].mateKiller = move;
   }
+}
+
+// Gives the thread its next search stack (booked under MPLock) with the
+// first entries of the node's stack in it: the path, the node, and the
+// killers its children and grandchildren start from.
+SearchStack* take_stack(int threadID, const SearchStack* from, size_t bytes) {
+  Thread& t = Threads[threadID];
+  int level = t.stackLevel.load(std::memory_order_relaxed);
+  assert(level >= 0 && level < StackLevels);
+  t.stackLevel.store(level + 1, std::memory_order_relaxed);
+  SearchStack* ss = t.stacks[level];
+  std::memcpy(static_cast<void*>(ss), from, bytes);
+  return ss;
 }
 
 void* helper_main(void* arg) {
@@ -274,7 +295,9 @@ void idle_loop(int threadID, SplitPoint* waitSp) {
     if (t.workIsWaiting.load(std::memory_order_acquire)) {
       t.workIsWaiting.store(false, std::memory_order_relaxed);
       SplitPoint* sp = t.splitPoint.load(std::memory_order_relaxed);
-      if (sp->pvNode)
+      if (sp->root)
+        sp_search_root(sp, threadID);
+      else if (sp->pvNode)
         sp_search_pv(sp, threadID);
       else
         sp_search(sp, threadID);
@@ -309,13 +332,15 @@ void idle_loop(int threadID, SplitPoint* waitSp) {
   t.running.store(false, std::memory_order_release);
 }
 
-bool split(const Position& p, SearchStack* sstck, const NodeFrame& frame, Value* alpha, Value* beta,
-           Value* bestValue, int* moves, Move movesSearched[], MovePicker* mp, int master, bool pvNode) {
+namespace {
+
+// Opens a split point of master at the node and searches it with the idle
+// threads, at most maxHelpers of them (see split and split_root).
+bool run_split(const Position& p, SearchStack* sstck, const NodeFrame& frame, Value* alpha, Value* beta,
+               Value* bestValue, int* moves, Move movesSearched[], MovePicker* mp, int master, bool pvNode,
+               int rootMoves, int maxHelpers) {
   Thread& m = Threads[master];
   const int ply = frame.ply;
-  // The threads' stacks are copied up to the grandchildren of the node: the
-  // path, the node, and the killers its children and grandchildren start
-  // from, as in the serial search.
   const size_t copied = size_t(std::min(ply + 3, int(PLY_MAX_PLUS_2))) * sizeof(SearchStack);
   SplitPoint* sp;
   int booked[THREAD_MAX];
@@ -332,7 +357,7 @@ bool split(const Position& p, SearchStack* sstck, const NodeFrame& frame, Value*
     // booking ended. Whoever is free now is booked, whoever the caller saw.
     int n = ActiveThreads.load(std::memory_order_relaxed);
     for (int pass = 0; pass < 2; pass++)
-      for (int k = 0; k < n && bookedCount + 1 < MaxThreadsPerSplitPoint; k++) {
+      for (int k = 0; k < n && bookedCount < maxHelpers; k++) {
         int i = (NextBooking + k) % n;
         bool waitingMaster = Threads[i].activeSplitPoints.load(std::memory_order_relaxed) > 0;
         if (waitingMaster == (pass == 0) && thread_is_available(i, master)) booked[bookedCount++] = i;
@@ -348,6 +373,8 @@ bool split(const Position& p, SearchStack* sstck, const NodeFrame& frame, Value*
     sp->alpha.store(pvNode ? *alpha : *beta - 1, std::memory_order_relaxed);
     sp->beta.store(*beta, std::memory_order_relaxed);
     sp->pvNode = pvNode;
+    sp->root = rootMoves > 0;
+    sp->rootMoves = rootMoves;
     sp->bestValue.store(*bestValue, std::memory_order_relaxed);
     sp->master = master;
     sp->mp = mp;
@@ -358,14 +385,14 @@ bool split(const Position& p, SearchStack* sstck, const NodeFrame& frame, Value*
     sp->parentSstack = sstck;
     sp->parent = m.splitPoint.load(std::memory_order_relaxed);
     for (int i = 0; i < THREAD_MAX; i++) sp->slaves[i].store(0, std::memory_order_relaxed);
-    std::memcpy(static_cast<void*>(sp->sstack[master]), sstck, copied);
+    sp->sstack[master] = take_stack(master, sstck, copied);
     m.splitPoint.store(sp, std::memory_order_relaxed);
 
     // The booked threads are idle and belong to no split point, so no stop
     // meant for them can be pending; the master's own flag is left alone.
     for (int j = 0; j < bookedCount; j++) {
       Thread& t = Threads[booked[j]];
-      std::memcpy(static_cast<void*>(sp->sstack[booked[j]]), sstck, copied);
+      sp->sstack[booked[j]] = take_stack(booked[j], sstck, copied);
       t.splitPoint.store(sp, std::memory_order_relaxed);
       sp->slaves[booked[j]].store(1, std::memory_order_relaxed);
       t.idle.store(false, std::memory_order_relaxed);
@@ -390,13 +417,63 @@ bool split(const Position& p, SearchStack* sstck, const NodeFrame& frame, Value*
   m.stop.store(false);
   if (chain_is_finished(sp->parent)) m.stop.store(true);
   m.idle.store(false, std::memory_order_relaxed);
+  m.stackLevel.store(m.stackLevel.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
   m.activeSplitPoints.store(m.activeSplitPoints.load(std::memory_order_relaxed) - 1,
                             std::memory_order_relaxed);
   m.splitPoint.store(sp->parent, std::memory_order_relaxed);
   return true;
 }
 
+// Takes the next root move of the split point: its index, or -1 when all
+// are handed out.
+int sp_next_root_move(SplitPoint* sp) {
+  std::lock_guard<SpinLock> guard(sp->lock);
+  int n = sp->moves.load(std::memory_order_relaxed);
+  if (n >= sp->rootMoves) return -1;
+  sp->moves.store(n + 1, std::memory_order_relaxed);
+  return n;
+}
+
+}  // namespace
+
+bool split(const Position& p, SearchStack* sstck, const NodeFrame& frame, Value* alpha, Value* beta,
+           Value* bestValue, int* moves, Move movesSearched[], MovePicker* mp, int master, bool pvNode) {
+  return run_split(p, sstck, frame, alpha, beta, bestValue, moves, movesSearched, mp, master, pvNode, 0,
+                   MaxThreadsPerSplitPoint - 1);
+}
+
+bool split_root(const Position& pos, SearchStack* ss, Value* alpha, Value beta, int firstMove, int count) {
+  NodeFrame frame;
+  frame.ply = 0;
+  frame.depth = DEPTH_ZERO;
+  frame.isCheck = pos.is_check();
+  frame.mateThreat = frame.useFutilityPruning = false;
+  frame.futilityValue = frame.approximateEval = VALUE_NONE;
+  frame.dcCandidates = EmptyBoardBB;
+  Value b = beta, best = *alpha;
+  int next = firstMove;
+  // Every thread that is free, one root move each at least.
+  return run_split(pos, ss, frame, alpha, &b, &best, &next, nullptr, nullptr, 0, true, count,
+                   count - firstMove - 1);
+}
+
+void stop_root_split(SplitPoint* sp, int threadID) {
+  std::lock_guard<SpinLock> guard(sp->lock);
+  stop_split_point(sp, threadID);
+}
+
+void sp_search_root(SplitPoint* sp, int threadID) {
+  Position pos(sp->pos);
+  SearchStack* ss = sp->sstack[threadID];
+  int index;
+  while (sp->alpha.load(std::memory_order_relaxed) < sp->beta.load(std::memory_order_relaxed) &&
+         sp_should_go_on(threadID) && (index = sp_next_root_move(sp)) >= 0)
+    if (!search_shared_root_move(pos, ss, sp, index, threadID)) break;
+  leave_split_point(sp, threadID);
+}
+
 void wake_helpers(int n) {
+  n = create_threads(n);
   for (int i = 1; i < n; i++) {
     Threads[i].idle = true;
     Threads[i].workIsWaiting = false;
@@ -415,33 +492,47 @@ void end_of_search() {
   Idle = true;
 }
 
+namespace {
+
+// Gives the thread its pool of search stacks, once.
+bool make_stacks(int threadID) {
+  Thread& t = Threads[threadID];
+  if (!t.stacks) t.stacks = new (std::nothrow) SearchStack[StackLevels][PLY_MAX_PLUS_2];
+  return t.stacks != nullptr;
+}
+
+}  // namespace
+
 void init_threads() {
   for (int i = 0; i < THREAD_MAX; i++) {
     Threads[i].activeSplitPoints = 0;
+    Threads[i].stackLevel = 0;
     Threads[i].stop = false;
     Threads[i].workIsWaiting = false;
     Threads[i].idle = i != 0;
     Threads[i].running = false;
     for (int j = 0; j < MaxActiveSplitPoints; j++) SplitPointStack[i][j].parent = nullptr;
   }
+  if (!make_stacks(0)) {
+    std::cerr << "Failed to allocate the search stacks." << std::endl;
+    std::exit(EXIT_FAILURE);
+  }
+}
+
+int create_threads(int n) {
+  n = std::max(1, std::min(n, THREAD_MAX));
   // Helpers are created once and wait asleep; each gets a stack large
   // enough for the deepest search (std::thread cannot be told a size).
-  for (int i = 1; i < THREAD_MAX; i++) {
-    if (!start_thread(&HelperHandles[i], helper_main, reinterpret_cast<void*>(intptr_t(i)),
-                      HelperStackSize)) {
+  for (; ThreadsCreated < n; ThreadsCreated++) {
+    int i = ThreadsCreated;
+    if (!make_stacks(i) || !start_thread(&HelperHandles[i], helper_main, reinterpret_cast<void*>(intptr_t(i)),
+                                         HelperStackSize)) {
       std::cerr << "Failed to create search thread " << i << "." << std::endl;
-      AllThreadsShouldExit = true;
-      for (int j = 1; j < i; j++) {
-        {
-          std::lock_guard<Lock> guard(WaitLock);
-          WaitCond.broadcast();
-        }
-        join_thread(HelperHandles[j]);
-      }
-      std::exit(EXIT_FAILURE);
+      break;
     }
     while (!Threads[i].running.load(std::memory_order_acquire)) std::this_thread::yield();
   }
+  return std::min(n, ThreadsCreated);
 }
 
 void stop_threads() {
@@ -450,9 +541,13 @@ void stop_threads() {
     std::lock_guard<Lock> guard(WaitLock);
     WaitCond.broadcast();
   }
-  for (int i = 1; i < THREAD_MAX; i++) wake_up(i);
-  for (int i = 1; i < THREAD_MAX; i++) {
+  for (int i = 1; i < ThreadsCreated; i++) wake_up(i);
+  for (int i = 1; i < ThreadsCreated; i++) {
     Threads[i].stop = true;
     join_thread(HelperHandles[i]);
+  }
+  for (int i = 0; i < THREAD_MAX; i++) {
+    delete[] Threads[i].stacks;
+    Threads[i].stacks = nullptr;
   }
 }

@@ -1,21 +1,30 @@
 // Thread records and split points of the parallel search, and the thread
 // pool that runs them (thread.cpp).
 //
-// What is stored: one Thread record per search thread (THREAD_MAX = 8), each
-// on a cache line of its own, and per thread a stack of up to
-// MaxActiveSplitPoints split points it is master of (about 350 KB each, most
-// of it the per-thread search stacks, touched only up to two plies below the
-// split ply). A split point holds a copy of its node's position, one search
-// stack per thread, the node's frame (what its serial move loop reads from
-// the node: depth, check, mate threat, futility values), the shared window
-// and best value, and pointers to the node's move picker and list of searched
-// moves on the master's stack. Its moves are searched by the same per-move
+// What is stored: one Thread record per search thread (THREAD_MAX = 64), each
+// on cache lines of its own, and per thread a stack of up to
+// MaxActiveSplitPoints split points it is master of (a few KB each). A split
+// point holds a copy of its node's position, a pointer to each working
+// thread's copy of the search stack, the node's frame (what its serial move
+// loop reads from the node: depth, check, mate threat, futility values), the
+// shared window and best value, and pointers to the node's move picker and
+// list of searched moves on the master's stack. The search stacks come from
+// a pool per thread, StackLevels of them (about 44 KB each): a thread works
+// at one split point more each time it splits or helps below a split of its
+// own, so no more are ever in use at once. A thread's pool, like the thread
+// itself, is made when a search first asks for that many threads, so memory
+// grows with the threads in use only.
+//
+// The root is a split point too: once its first move is searched, the
+// other root moves go to whoever is idle (SplitPoint::root), each searched
+// whole by the thread that takes it. Its moves are searched by the same per-move
 // steps as the serial loop's (search.cpp), so a move gets the same
 // extensions, reductions and pruning wherever it is searched; results of a
 // stopped thread are never stored in the table.
 //
 // Threads: thread 0 runs the command loop and the search driver; threads
-// 1..7 are helpers, created at start-up and joined at exit. Helpers sleep on
+// 1..63 are helpers, created by the first search that needs them and joined
+// at exit. Helpers sleep on
 // the wait condition between searches, beyond the "Threads" count and while
 // a finished ponder or infinite search waits. During a search an idle
 // thread (a helper, or a master waiting at its own split point) spins a few
@@ -61,11 +70,15 @@
 #include "value.h"
 
 const int MaxActiveSplitPoints = 8;
+// Split points a thread can work at at once: as master of each of its own,
+// and as a helper below each of them and once above them all.
+const int StackLevels = 2 * MaxActiveSplitPoints + 1;
 
 struct SplitPoint {
   SplitPoint* parent = nullptr;
   Position pos;
-  SearchStack sstack[THREAD_MAX][PLY_MAX_PLUS_2];
+  // Each working thread's copy of the search stack, from its own pool.
+  SearchStack* sstack[THREAD_MAX];
   SearchStack* parentSstack;
   // What the node's serial move loop reads from the node (ply, depth, check,
   // mate threat, futility values, discovered-check candidates).
@@ -82,6 +95,9 @@ struct SplitPoint {
   std::atomic<int> moves;
   std::atomic<int> cpus;
   std::atomic<bool> finished;
+  // The root: moves counts the root moves handed out, of rootMoves.
+  bool root = false;
+  int rootMoves = 0;
 };
 
 // A thread's record, in three cache lines: what other threads read at every
@@ -98,12 +114,19 @@ struct alignas(64) Thread {
   std::atomic<bool> workIsWaiting{false};
   // The thread sleeps on sleepCond (or is about to) until work comes.
   std::atomic<bool> sleeping{false};
+  // Split points the thread works at (the entries of stacks in use):
+  // raised by whoever books it, under MPLock; lowered by the thread as it
+  // leaves, before it is idle again (released with idle).
+  std::atomic<int> stackLevel{0};
+  SearchStack (*stacks)[PLY_MAX_PLUS_2] = nullptr;
 
   // Counters and the thread's own notices: written by the thread at every
   // node or move, read by thread 0 at its polls.
   alignas(64) std::atomic<uint64_t> nodes{0};
   std::atomic<uint64_t> betaCutOffs[2] = {{0}, {0}};
   std::atomic<bool> failHighPly1{false};
+  // The thread re-searches a root move that beat alpha (a probable new best).
+  std::atomic<bool> failHighRoot{false};
   std::atomic<bool> printCurrentLine{false};
 
   // The thread's sleep while it waits for work during a search.
@@ -128,10 +151,13 @@ extern std::atomic<int> ActiveThreads;
 extern Depth MinimumSplitDepth;
 extern int MaxThreadsPerSplitPoint;
 
-// Starts the helper threads (waiting, asleep) and stops them at exit.
+// Prepares thread 0 and, at exit, stops and joins the helpers.
 void init_threads();
 void stop_threads();
-// Wakes helpers 1..n-1 for a search.
+// Makes sure threads 0..n-1 exist (helpers start asleep); gives how many do,
+// n unless the system refused a thread (said on standard error).
+int create_threads(int n);
+// Wakes helpers 1..n-1 for a search (n no more than exist).
 void wake_helpers(int n);
 // Waits until every helper has left its split point, then sends them to
 // sleep (between searches and while a finished search waits for the GUI).
@@ -157,13 +183,23 @@ bool idle_thread_exists(int master);
 bool split(const Position& pos, SearchStack* ss, const NodeFrame& frame, Value* alpha, Value* beta,
            Value* bestValue, int* moves, Move movesSearched[], MovePicker* mp, int master, bool pvNode);
 
+// Shares the root moves from firstMove on (of count) with the idle threads,
+// after the first one is searched: each thread searches whole root moves
+// (search_shared_root_move) until none is left or the window closes. False
+// when no thread is free. alpha comes back raised to the best score found.
+bool split_root(const Position& pos, SearchStack* ss, Value* alpha, Value beta, int firstMove, int count);
+// Ends the root's split point after a fail high there: the threads still
+// searching root moves stop, and their results are dropped.
+void stop_root_split(SplitPoint* sp, int threadID);
+
 // The loop of an idle thread: helpers sleep between searches and beyond the
 // thread count, take the split point work they are handed, and a master
 // waiting at its own split point (waitSp) returns once everybody left it.
 void idle_loop(int threadID, SplitPoint* waitSp);
 
-// The moves of a split point searched by one thread, non-PV and PV.
+// The moves of a split point searched by one thread, non-PV, PV and root.
 void sp_search(SplitPoint* sp, int threadID);
 void sp_search_pv(SplitPoint* sp, int threadID);
+void sp_search_root(SplitPoint* sp, int threadID);
 
 #endif

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "evaluate.h"  // THREAD_MAX
 #include "misc.h"
 
 namespace {
@@ -100,7 +101,7 @@ void load_defaults(Options& o) {
   add(o, "Randomness", Option(0, 0, 10));
   add(o, "Minimum Split Depth", Option(4, 4, 7));
   add(o, "Maximum Number of Threads per Split Point", Option(5, 4, 8));
-  add(o, "Threads", Option(1, 1, 8));
+  add(o, "Threads", Option(1, 1, THREAD_MAX));
   add(o, "Hash", Option(32, 4, 4096));
   add(o, "Clear Hash", Option(false, BUTTON));
   add(o, "Ponder", Option(true, CHECK));

@@ -65,7 +65,7 @@ int count_of(const std::string& text, const std::string& what) {
 
 TEST(Benchmark, RefusedArgumentsAndFilesEndWithStatusOne) {
   const std::string Hash = "The hash table size must be between 4 and 1024\n";
-  const std::string Threads = "The number of threads must be between 1 and 8\n";
+  const std::string Threads = "The number of threads must be between 1 and 64\n";
   const std::string missing = temp_name("missing.fen");
   const std::string noDir = temp_name("no-such-dir") + "/t.txt";
   struct Case {
@@ -77,7 +77,7 @@ TEST(Benchmark, RefusedArgumentsAndFilesEndWithStatusOne) {
       {{"2048", "1"}, Hash},
       {{"lots", "1"}, Hash},
       {{"32", "0"}, Threads},
-      {{"32", "9"}, Threads},
+      {{"32", "65"}, Threads},
       {{"32", "two"}, Threads},
       {{"32", "1", "ten", "default", "depth"},
        "The limit value must be a whole number from 0 to 2147483647, not \"ten\"\n"},

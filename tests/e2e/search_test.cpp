@@ -735,13 +735,15 @@ TEST(ThreadedSearch, OneThreadRunsNoHelper) {
   std::vector<std::string> lines = read_to_bestmove(e);
   expect_sound_result(MiddlegameFens[0], lines);
   std::vector<long> idle = helper_cpu_ticks(e.pid());
-  EXPECT_GE(idle.size(), 7u);  // all helpers exist from the start (a sanitizer may add one)
   EXPECT_LE(sum(idle), 5) << "helpers ran during a one-thread search";
 
   e.send("setoption name Threads value 4");
   e.send("go movetime 1000");
   lines = read_to_bestmove(e);
   expect_sound_result(MiddlegameFens[0], lines);
+  // Helpers are made by the first search that asks for them (beside them
+  // a sanitizer or Wine may run threads of their own).
+  EXPECT_GE(helper_cpu_ticks(e.pid()).size(), idle.size() + 3);
   // Any CPU time at all: how much the helpers get depends on the machine's load.
   EXPECT_GT(sum(helper_cpu_ticks(e.pid())), sum(idle)) << "helpers did not search";
   // Between searches they sleep.

@@ -79,7 +79,7 @@ std::string expected_uci_reply() {
          "option name Maximum Number of Threads per Split Point type spin default 5 min 4 max 8\n"
          "option name Threads type spin default " +
          threads_default() +
-         " min 1 max 8\n"
+         " min 1 max 64\n"
          "option name Hash type spin default 32 min 4 max 4096\n"
          "option name Clear Hash type button\n"
          "option name Ponder type check default true\n"
@@ -143,7 +143,7 @@ TEST(UciTest, ThreadsDefaultFollowsTheProcessorsAllowed) {
     RunResult r = run_engine("uci\n");
     ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
     std::string expected =
-        "option name Threads type spin default " + std::to_string(std::min(allowed, 7)) + " min 1 max 8";
+        "option name Threads type spin default " + std::to_string(std::min(allowed, 7)) + " min 1 max 64";
     EXPECT_NE(std::find(r.lines.begin(), r.lines.end(), expected), r.lines.end())
         << allowed << " processors allowed:\n"
         << r.out;

@@ -54,7 +54,7 @@ TEST_F(BenchmarkTest, LimitTypeChoosesTheLimit) {
 
 TEST_F(BenchmarkTest, RefusedWordsGetTheirMessage) {
   const std::string Hash = "The hash table size must be between 4 and 1024";
-  const std::string Threads = "The number of threads must be between 1 and 8";
+  const std::string Threads = "The number of threads must be between 1 and 64";
   struct Case {
     const char* line;
     std::string message;
@@ -66,7 +66,7 @@ TEST_F(BenchmarkTest, RefusedWordsGetTheirMessage) {
       {"32MB 1 60 default time ", Hash},
       {"99999999999 1 60 default time ", Hash},
       {"32 0 60 default time ", Threads},
-      {"32 9 60 default time ", Threads},
+      {"32 65 60 default time ", Threads},
       {"32 one 60 default time ", Threads},
       // The hash size is checked first.
       {"2 9 60 default time ", Hash},

@@ -241,7 +241,8 @@ TEST_F(SearchNodeTest, SplitPointMovesUnderAMateThreatAreNotPruned) {
   for (bool mateThreat : {false, true}) {
     SCOPED_TRACE(mateThreat ? "mate threat" : "no mate threat");
     auto sp = std::make_unique<SplitPoint>();
-    SearchStack* ss = sp->sstack[0];
+    static SearchStack stack[PLY_MAX_PLUS_2];
+    SearchStack* ss = sp->sstack[0] = stack;
     for (int ply = 0; ply < PLY_MAX_PLUS_2; ply++) {
       ss[ply] = SearchStack();
       ss[ply].init(std::min(ply, PLY_MAX_PLUS_2 - 2));

@@ -99,7 +99,7 @@ TEST_F(UciOptionTest, RangedReadsStayInsideTheSpinRange) {
       {"Hash", "1", 4},
       {"Hash", "-5", 4},
       {"Hash", "", 4},
-      {"Threads", "99", 8},
+      {"Threads", "99", 64},
       {"Threads", "0", 1},
       {"Threads", "3", 3},
       {"MultiPV", "0", 1},
@@ -146,7 +146,7 @@ TEST_F(UciOptionTest, ThreadsDefaultFollowsTheProcessorCount) {
   EXPECT_EQ(expected, std::min(CPU_COUNT(&set), 7));
   EXPECT_EQ(get_option_value_int("Threads"), expected);
   EXPECT_EQ(listing()[43],
-            "option name Threads type spin default " + std::to_string(expected) + " min 1 max 8");
+            "option name Threads type spin default " + std::to_string(expected) + " min 1 max 64");
   EXPECT_EQ(get_option_value_int("Minimum Split Depth"), 4);
 }
 
