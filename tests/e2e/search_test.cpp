@@ -777,6 +777,103 @@ TEST(ThreadedSearch, MatesAndLegalResultsWithSeveralThreads) {
   }
 }
 
+// With several threads the root's moves after the first are shared out:
+// whoever searched the move that became best, the answer is the last best
+// line, the searched moves are the ones asked for, and the MultiPV lines
+// are distinct moves.
+TEST(ThreadedSearch, SharedRootAnswersWithTheLastBestLine) {
+  for (int threads : {2, 4, 8}) {
+    SCOPED_TRACE(threads);
+    EngineProcess e;
+    e.send("setoption name Threads value " + std::to_string(threads));
+    for (const char* fen : MiddlegameFens) {
+      e.send(std::string("position fen ") + fen);
+      e.send("go depth 9");
+      expect_sound_result(fen, read_to_bestmove(e));
+    }
+
+    const std::vector<std::string> allowed = {"a2a3", "h2h3", "b1c3", "g2g4"};
+    e.send("position startpos");
+    e.send("go searchmoves a2a3 h2h3 b1c3 g2g4 depth 9");
+    std::vector<std::string> lines = read_to_bestmove(e);
+    expect_sound_result(StartFen, lines);
+    for (const std::string& l : lines) {
+      std::vector<std::string> w = words(l);
+      std::string first = l.find(" pv ") != std::string::npos ? pv_of(l)[0]
+                          : w.size() > 2 && w[1] == "currmove" ? w[2]
+                          : w[0] == "bestmove"                 ? w[1]
+                                                               : "";
+      if (!first.empty()) EXPECT_NE(std::find(allowed.begin(), allowed.end(), first), allowed.end()) << l;
+    }
+
+    e.send("setoption name MultiPV value 3");
+    e.send(std::string("position fen ") + MiddlegameFens[2]);
+    e.send("go depth 8");
+    lines = read_to_bestmove(e);
+    expect_sound_result(MiddlegameFens[2], lines);
+    std::vector<std::string> last(3);
+    for (const std::string& l : lines)
+      if (starts_with(l, "info multipv ")) last[std::stoi(words(l)[2]) - 1] = pv_of(l)[0];
+    EXPECT_TRUE(last[0] != last[1] && last[1] != last[2] && last[0] != last[2])
+        << last[0] << " " << last[1] << " " << last[2];
+    e.send("quit");
+    EXPECT_EQ(e.wait_exit(), 0);
+  }
+}
+
+// "stop" ends the whole root at once, during its first move (a split below
+// the root) and during the later moves (the root shared out). "currmove"
+// lines, which come once the search is a second old, tell which it is.
+TEST(ThreadedSearch, StopDuringTheFirstOrALaterRootMove) {
+  for (bool later : {false, true}) {
+    SCOPED_TRACE(later ? "a later root move" : "the first root move");
+    EngineProcess e;
+    e.send("setoption name Threads value 4");
+    e.send("position fen " + std::string(MiddlegameFens[1]));
+    e.send("isready");
+    e.read_until("readyok");
+    e.send("go infinite");
+    std::string line;
+    bool seen = false;
+    while (!seen && e.read_line(line, 60000 * timing_scale())) {
+      std::vector<std::string> w = words(line);
+      seen = w.size() == 5 && w[1] == "currmove" && (std::stoi(w[4]) > 1) == later;
+    }
+    ASSERT_TRUE(seen);
+    auto start = std::chrono::steady_clock::now();
+    e.send("stop");
+    std::vector<std::string> lines = read_to_bestmove(e, 5000 * timing_scale());
+    long ms =
+        long(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                 .count());
+    EXPECT_LE(ms, 300 * timing_scale());
+    expect_sound_result(MiddlegameFens[1], lines);
+    e.send("quit");
+    EXPECT_EQ(e.wait_exit(), 0);
+  }
+}
+
+// All 64 threads on a machine with fewer processors: a search and the
+// benchmark complete, with sound results.
+TEST(ThreadedSearch, SixtyFourThreads) {
+  {
+    EngineProcess e;
+    e.send("setoption name Threads value 64");
+    for (const char* fen : {MiddlegameFens[0], MiddlegameFens[3]}) {
+      e.send(std::string("position fen ") + fen);
+      e.send("go depth 9");
+      expect_sound_result(fen, read_to_bestmove(e, 60000 * timing_scale()));
+    }
+    e.send("go movetime 300");
+    expect_sound_result(MiddlegameFens[3], read_to_bestmove(e, 10000 * timing_scale()));
+    e.send("quit");
+    EXPECT_EQ(e.wait_exit(), 0);
+  }
+  RunResult bench = run_engine("", {"bench", "16", "64", "7", "default", "depth"}, 120000 * timing_scale());
+  EXPECT_EQ(bench.status, 0);
+  EXPECT_NE(bench.err.find("Nodes searched"), std::string::npos) << bench.err;
+}
+
 TEST(ThreadedSearch, QuitAndEndOfInputDuringAnEightThreadSearch) {
   for (bool quit : {true, false}) {
     SCOPED_TRACE(quit ? "quit" : "end of input");
