@@ -20,6 +20,7 @@
 #include "thread.h"
 #include "tt.h"
 #include "uci.h"
+#include "ucioption.h"
 
 namespace {
 
@@ -360,7 +361,9 @@ namespace {
 // Every root move, the first one too, is searched at its iteration's depth
 // (plus a root extension at most), whatever the earlier iterations did: a
 // best-move change or a score drop buys time, not depth. The positions are
-// ones whose best move changes in the course of the search.
+// ones whose best move changes in the course of the search. The depth is
+// the one each child of the root is searched to, by whichever thread
+// searches it: with four threads the later root moves are shared out.
 TEST_F(SearchNodeTest, NoRootMoveIsSearchedDeeperThanItsIteration) {
   const char* fens[] = {
       "1r1r2k1/pp1b1pb1/q2p1n2/2p1p1N1/P2nP3/1PNP1P2/1QPB2B1/R3R1K1 w - - 3 23",
@@ -368,18 +371,23 @@ TEST_F(SearchNodeTest, NoRootMoveIsSearchedDeeperThanItsIteration) {
       "rnbqkb1r/pp1p1ppp/4pn2/2p5/2PP4/2N5/PP2PPPP/R1B1KBNR w KQkq - 0 4",
       "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP1B1PPP/R2QKB1R w KQ - 1 8",
   };
-  for (const char* fen : fens) {
-    SCOPED_TRACE(fen);
-    Position pos = position_from_fen(fen);
-    int time[2] = {0, 0}, inc[2] = {0, 0};
-    Move searchMoves[1] = {MOVE_NONE};
-    testing::internal::CaptureStdout();
-    think(pos, false, false, pos.side_to_move(), time, inc, 0, 9, 0, 0, searchMoves);
-    std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("info depth 9 "), std::string::npos);
-    EXPECT_LE(int(root_depth_excess()), int(OnePly));
-    EXPECT_GE(int(root_depth_excess()), 0);
-  }
+  for (const char* threads : {"1", "4"})
+    for (const char* fen : fens) {
+      SCOPED_TRACE(std::string(fen) + ", threads " + threads);
+      set_option_value("Threads", threads);
+      Position pos = position_from_fen(fen);
+      int time[2] = {0, 0}, inc[2] = {0, 0};
+      Move searchMoves[1] = {MOVE_NONE};
+      testing::internal::CaptureStdout();
+      think(pos, false, false, pos.side_to_move(), time, inc, 0, 9, 0, 0, searchMoves);
+      std::string out = testing::internal::GetCapturedStdout();
+      EXPECT_NE(out.find("info depth 9 "), std::string::npos);
+      EXPECT_LE(int(root_depth_excess()), int(OnePly));
+      EXPECT_GE(int(root_depth_excess()), 0);
+    }
+  set_option_value("Threads", "1");
+  ActiveThreads = 1;
+  init_eval(1);
 }
 
 }  // namespace
