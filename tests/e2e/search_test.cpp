@@ -902,7 +902,7 @@ TEST(ThreadedSearch, RapidCycles) {
   // MultiPV changes between them: one legal "bestmove" per "go", every
   // line well formed, no hang (every read has a timeout).
   EngineProcess e;
-  const int threads[] = {8, 2, 8, 1};
+  const int threads[] = {8, 2, 64, 1};
   const int multiPV[] = {1, 3, 1, 2};
   for (int i = 0; i < 1000; i++) {
     SCOPED_TRACE(i);
