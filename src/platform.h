@@ -1,5 +1,6 @@
 // The operating-system services the engine uses, in one place with a POSIX
-// side (platform_posix.cpp) and a Windows side (platform_windows.cpp): the
+// side (platform_posix.cpp), a Windows side (platform_windows.cpp) and a
+// WebAssembly side (platform_wasm.cpp, for the browser and node): the
 // clock, the processors the process may run on, the standard streams and
 // reading input, helper threads with a stack of a given size, the memory of
 // the transposition table and the names of files. Everything else in the
@@ -25,6 +26,14 @@ int64_t platform_clock_ms();
 // Processors the process may run on (its affinity set), else the processors
 // online; 0 when the system cannot tell.
 int processor_count();
+
+// Whether helper threads can be had at all: false only in the one-thread
+// WebAssembly build, where the engine searches on its own thread alone.
+bool threads_available();
+
+// The largest transposition table, in megabytes, the platform can give
+// (4096 where memory is the system's; less in a browser's address space).
+int max_table_megabytes();
 
 // Standard input, output and error pass bytes as they are: no line-end
 // translation in either direction.

@@ -45,6 +45,8 @@ Lock WaitLock;
 WaitCondition WaitCond;
 SplitPoint SplitPointStack[THREAD_MAX][MaxActiveSplitPoints];
 NativeThread HelperHandles[THREAD_MAX];
+// Thread records with a running thread (thread 0 and the helpers started).
+int HelpersStarted = 1;
 // Where the next booking starts its round of the idle threads (under MPLock).
 int NextBooking = 0;
 
@@ -425,8 +427,10 @@ void init_threads() {
     for (int j = 0; j < MaxActiveSplitPoints; j++) SplitPointStack[i][j].parent = nullptr;
   }
   // Helpers are created once and wait asleep; each gets a stack large
-  // enough for the deepest search (std::thread cannot be told a size).
-  for (int i = 1; i < THREAD_MAX; i++) {
+  // enough for the deepest search (std::thread cannot be told a size). A
+  // platform without threads has none: thread 0 searches alone.
+  HelpersStarted = threads_available() ? THREAD_MAX : 1;
+  for (int i = 1; i < HelpersStarted; i++) {
     if (!start_thread(&HelperHandles[i], helper_main, reinterpret_cast<void*>(intptr_t(i)),
                       HelperStackSize)) {
       std::cerr << "Failed to create search thread " << i << "." << std::endl;
@@ -450,8 +454,8 @@ void stop_threads() {
     std::lock_guard<Lock> guard(WaitLock);
     WaitCond.broadcast();
   }
-  for (int i = 1; i < THREAD_MAX; i++) wake_up(i);
-  for (int i = 1; i < THREAD_MAX; i++) {
+  for (int i = 1; i < HelpersStarted; i++) wake_up(i);
+  for (int i = 1; i < HelpersStarted; i++) {
     Threads[i].stop = true;
     join_thread(HelperHandles[i]);
   }

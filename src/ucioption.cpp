@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "misc.h"
+#include "platform.h"
 
 namespace {
 
@@ -100,8 +101,10 @@ void load_defaults(Options& o) {
   add(o, "Randomness", Option(0, 0, 10));
   add(o, "Minimum Split Depth", Option(4, 4, 7));
   add(o, "Maximum Number of Threads per Split Point", Option(5, 4, 8));
-  add(o, "Threads", Option(1, 1, 8));
-  add(o, "Hash", Option(32, 4, 4096));
+  // A platform without helper threads offers one; the largest table is what
+  // the platform's memory allows (4096 MB but in a browser).
+  add(o, "Threads", Option(1, 1, threads_available() ? 8 : 1));
+  add(o, "Hash", Option(32, 4, max_table_megabytes()));
   add(o, "Clear Hash", Option(false, BUTTON));
   add(o, "Ponder", Option(true, CHECK));
   add(o, "OwnBook", Option(true, CHECK));
