@@ -35,6 +35,11 @@ bool threads_available();
 // (4096 where memory is the system's; less in a browser's address space).
 int max_table_megabytes();
 
+// What main returns with status: status itself, but in the one-thread
+// WebAssembly build, where main may have been suspended and resumed (its
+// return no longer reaches the host), the program ends here with status.
+int leave_main(int status);
+
 // Standard input, output and error pass bytes as they are: no line-end
 // translation in either direction.
 void prepare_standard_streams();

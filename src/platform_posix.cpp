@@ -63,6 +63,8 @@ int processor_count() {
 
 bool threads_available() { return true; }
 
+int leave_main(int status) { return status; }
+
 int max_table_megabytes() { return MaxTableMegabytes; }
 
 void prepare_standard_streams() {}

@@ -141,6 +141,14 @@ bool threads_available() {
 
 int max_table_megabytes() { return MaxTableMegabytes; }
 
+int leave_main(int status) {
+#ifndef __EMSCRIPTEN_PTHREADS__
+  // Also when the host still has work queued (its input listener).
+  emscripten_force_exit(status);
+#endif
+  return status;
+}
+
 void prepare_standard_streams() {}
 
 bool input_readable(int fd) {

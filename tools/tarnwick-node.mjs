@@ -77,13 +77,42 @@ process.stdin.on("end", () => {
 });
 process.stdin.on("error", () => process.stdin.emit("end"));
 
+// The engine's standard output and error byte for byte (not as text lines,
+// which would lose NUL and bytes that are not UTF-8), written out at each
+// newline and when the program ends.
+function byteSink(stream) {
+  const bytes = [];
+  return {
+    put(b) {
+      bytes.push(b & 255);
+      if (b === 10) this.flush();
+    },
+    flush() {
+      const data = Buffer.from(bytes);
+      bytes.length = 0;
+      for (let at = 0; at < data.length; ) {
+        try {
+          at += fs.writeSync(stream.fd, data, at);
+        } catch (error) {
+          if (error.code !== "EAGAIN") throw error;  // a full pipe: try again
+        }
+      }
+    },
+  };
+}
+const out = byteSink(process.stdout), err = byteSink(process.stderr);
+process.on("exit", () => (out.flush(), err.flush()));
+
 const program = {
   arguments: args,
   // Read here: the module's own loader would fetch() a path.
   wasmBinary: fs.readFileSync(path.resolve(modulePath).replace(/\.js$/, ".wasm")),
-  print: (line) => process.stdout.write(line + "\n"),
-  printErr: (line) => process.stderr.write(line + "\n"),
-  preRun: [(module) => mountHost(module)],
+  preRun: [
+    (module) => {
+      module.FS.init(null, (b) => out.put(b), (b) => err.put(b));
+      mountHost(module);
+    },
+  ],
   onRuntimeInitialized() {
     engine = program;
     for (const chunk of early) give(chunk);
