@@ -11,6 +11,7 @@
 // the figures go, CHROMIUM the browser (default: chromium on PATH).
 import { spawn, execFileSync } from "node:child_process";
 import fs from "node:fs";
+import os from "node:os";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
@@ -188,7 +189,7 @@ describe("the cross-origin isolated page (threaded engine)", () => {
     await page.selectOption("#multipv", "1");
   });
 
-  test("4 threads search at least 2.5 times the nodes per second of one", async () => {
+  test("4 threads search at least 2.5 times the nodes per second of one", async (t) => {
     await page.selectOption("#threads", "1");
     const one = await npsAfter(page, 4000);
     await page.selectOption("#threads", "4");
@@ -196,9 +197,11 @@ describe("the cross-origin isolated page (threaded engine)", () => {
     figures.npsOneThread = one;
     figures.npsFourThreads = four;
     assert.ok(one > 0, "nodes per second at one thread");
-    assert.ok(four >= 2.5 * one, `4 threads: ${four} nodes/s, one thread: ${one}`);
     await page.selectOption("#mode", "play");
     assert.deepEqual(errors, []);
+    // Four threads gain that much only on four processors of their own.
+    if (os.availableParallelism() < 4) return t.skip(`${os.availableParallelism()} processors: measured only`);
+    assert.ok(four >= 2.5 * one, `4 threads: ${four} nodes/s, one thread: ${one}`);
   });
 });
 
