@@ -27,6 +27,9 @@ const output = path.resolve(process.env.WEB_TEST_OUTPUT || path.join(root, "buil
 // beyond it (a loaded machine, the page's own work).
 const MoveTimeMs = 1000;
 const ReplySlackMs = 4000;
+// How long a click waits for the board to settle after a redraw.
+const BoardSettleTries = 40;
+const BoardSettleMs = 50;
 // Chromium's flags for a machine without network or display.
 const ChromiumFlags = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
   "--disable-component-update", "--disable-sync"];
@@ -76,8 +79,13 @@ async function clickMove(page, from, to) {
   for (const square of [from, to]) {
     // The board is redrawn after a new game or a flip: wait for the square.
     const locator = page.locator(`#board rect[data-square="${square}"]`);
-    await locator.waitFor({ state: "visible" });
-    const box = await locator.boundingBox();
+    let box = null;
+    for (let tries = 0; !box && tries < BoardSettleTries; tries++) {
+      if (tries) await page.waitForTimeout(BoardSettleMs);
+      await locator.waitFor({ state: "visible" });
+      box = await locator.boundingBox();
+    }
+    assert.ok(box, `square ${square} on the board`);
     await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
   }
 }
@@ -134,6 +142,7 @@ describe("the cross-origin isolated page (threaded engine)", () => {
   test("after 1.e4 the engine answers with a legal move in the time set", async () => {
     await page.selectOption("#level", `movetime ${MoveTimeMs}`);
     await page.click("#new-white");
+    await page.waitForTimeout(BoardSettleMs * 10);  // the board turns and redraws
     const start = Date.now();
     await clickMove(page, "e2", "e4");
     const moves = await waitForMoves(page, 2, MoveTimeMs + ReplySlackMs);
