@@ -431,6 +431,26 @@ function setMode(next) {
   else if (game.turn() !== playerColor && !resultText()) engineMove();
 }
 
+// Why a position chess.js takes cannot be played (the engine refuses it
+// too), or null: more pieces or pawns of a side than a game can have, or the
+// side not to move in check.
+function illegalPosition(fen) {
+  const placement = fen.split(" ")[0];
+  for (const [side, pieces, pawns] of [["White", /[PNBRQK]/g, /P/g], ["Black", /[pnbrqk]/g, /p/g]]) {
+    if ((placement.match(pieces) || []).length > 16) return `more than 16 ${side} pieces`;
+    if ((placement.match(pawns) || []).length > 8) return `more than 8 ${side} pawns`;
+  }
+  const fields = fen.split(" ");
+  fields[1] = fields[1] === "w" ? "b" : "w";
+  fields[3] = "-";
+  try {
+    if (new Chess(fields.join(" ")).inCheck()) return "the side not to move is in check";
+  } catch {
+    return "the position cannot be read";
+  }
+  return null;
+}
+
 // Loads a pasted FEN or PGN as the game to analyse; bad text leaves the game
 // and the engine as they were.
 function loadText() {
@@ -453,6 +473,11 @@ function loadText() {
       next = null;
       why = "bad PGN: " + (error && error.message ? error.message : error);
     }
+  }
+  const illegal = next && illegalPosition(fen);
+  if (illegal) {
+    next = null;
+    why = "illegal position: " + illegal;
   }
   if (!next) return showMessage("Not loaded, " + why + ". The game and the engine keep their state.", true);
   if (engine) engine.stop();

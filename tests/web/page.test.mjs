@@ -246,10 +246,34 @@ describe("the page without isolation (one-thread engine)", () => {
       const m = document.querySelector("#lines li .line-moves");
       return m && m.textContent.startsWith("3... ");
     }, null, { timeout: 10000 });
-    await page.fill("#paste", "1. e4 e5 2. Qh5 Ke7 3. Qxe5+ Kf6 4. Qxz9");
-    await page.click("#load");
-    assert.match(await page.textContent("#message"), /Not loaded, bad PGN/);
-    assert.equal((await sanMoves(page)).length, 5);
+    for (const [text, message] of [
+      ["1. e4 e5 2. Qh5 Ke7 3. Qxe5+ Kf6 4. Qxz9", /Not loaded, bad PGN/],
+      ["4k3/8/8/8/8/8/4R3/4K3 w - - 0 1", /Not loaded, illegal position: the side not to move is in check/],
+      ["4k3/pppppppp/p7/8/8/8/8/4K3 w - - 0 1", /Not loaded, illegal position: more than 8 Black pawns/],
+      ["4k3/8/8/8/8/8/8/4K3 w - -", /Not loaded, bad FEN/],
+    ]) {
+      await page.fill("#paste", text);
+      await page.click("#load");
+      assert.match(await page.textContent("#message"), message, text);
+      assert.equal((await sanMoves(page)).length, 5, text);
+    }
+    assert.deepEqual(errors, []);
+  });
+
+  // The result, by the page's rules, when a loaded game has ended.
+  test("the result of a finished game is shown", async () => {
+    for (const [text, result] of [
+      ["rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", /^Checkmate: Black wins/],
+      ["7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", /^Stalemate/],
+      ["8/8/4k3/8/8/3BK3/8/8 w - - 0 1", /insufficient material/],
+      ["4k3/8/8/8/8/8/8/R3K3 w - - 100 80", /50-move rule/],
+      ["1. Nf3 Nf6 2. Ng1 Ng8 3. Nf3 Nf6 4. Ng1 Ng8 *", /threefold repetition/],
+    ]) {
+      await page.fill("#paste", text);
+      await page.click("#load");
+      assert.equal(await page.textContent("#message"), "Loaded.", text);
+      assert.match(await page.textContent("#result"), result, text);
+    }
     assert.deepEqual(errors, []);
   });
 });
