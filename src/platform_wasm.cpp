@@ -56,6 +56,8 @@ bool InputEnded = false;
 const int64_t YieldInterval = 20;
 int64_t LastYield = 0;
 
+// The host calls below are JavaScript, which the formatter would break.
+// clang-format off
 // Suspends the program until the host hands over input (or ends it).
 EM_ASYNC_JS(void, wait_for_host_input, (), {
   await new Promise(function(resolve) { Module["tarnwickWake"] = resolve; });
@@ -80,6 +82,7 @@ EM_JS(void, wake_program, (), {
   Module["tarnwickWake"] = null;
   if (wake) wake();
 });
+// clang-format on
 #endif
 
 bool input_there() { return !PendingInput.empty() || InputEnded; }

@@ -37,8 +37,9 @@ std::vector<std::pair<std::string, std::vector<int>>> cases() {
       down[i] = (n - i) / 3;
       pipe[i] = std::min(i, n - 1 - i);
     }
-    for (auto& c : {std::make_pair("ties", ties), std::make_pair("wide", wide), std::make_pair("equal", equal),
-                    std::make_pair("up", up), std::make_pair("down", down), std::make_pair("pipe", pipe)})
+    for (auto& c :
+         {std::make_pair("ties", ties), std::make_pair("wide", wide), std::make_pair("equal", equal),
+          std::make_pair("up", up), std::make_pair("down", down), std::make_pair("pipe", pipe)})
       out.push_back({std::string(c.first) + " of " + std::to_string(n), c.second});
   }
   return out;
@@ -52,7 +53,8 @@ TEST(MoveSort, BestScoreFirstAndTheSameOrderAsTheGnuLibrary) {
     std::vector<int> moves, want;
     for (const MoveStack& m : v) moves.push_back(int(m.move));
 #ifdef __GLIBCXX__
-    std::sort(expected.begin(), expected.end(), [](const MoveStack& a, const MoveStack& b) { return a.score > b.score; });
+    std::sort(expected.begin(), expected.end(),
+              [](const MoveStack& a, const MoveStack& b) { return a.score > b.score; });
     for (const MoveStack& m : expected) want.push_back(int(m.move));
     ASSERT_EQ(moves, want) << c.first;
 #else
