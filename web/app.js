@@ -29,6 +29,7 @@ class Engine {
   constructor(variant, onAnyLine) {
     this.waiters = [];
     this.search = null;
+    this.requests = 0;  // searches and option changes asked for
     this.onAnyLine = onAnyLine;
     this.worker = new Worker("engine-worker.js");
     this.worker.onmessage = (event) => this.receive(event.data);
@@ -71,9 +72,12 @@ class Engine {
   }
 
   // Searches position (a "position" command) with go; onInfo sees each
-  // parsed info line. Gives the best move, or null when stopped for another.
+  // parsed info line. Gives the best move, or null when stopped for another
+  // (or when another search was asked for meanwhile: the last one runs).
   async go(position, go, onInfo) {
+    const mine = ++this.requests;
     await this.stop();
+    if (mine !== this.requests || this.search) return null;
     return new Promise((resolve) => {
       this.search = { onInfo, resolve };
       this.send(position);
@@ -83,18 +87,21 @@ class Engine {
 
   // Stops the search running, if any, and waits for its best move.
   async stop() {
-    if (!this.search) return;
-    const done = new Promise((resolve) => {
-      const search = this.search;
-      const old = search.resolve;
-      search.onInfo = () => {};
-      search.resolve = (move) => { old(null); resolve(move); };
-    });
-    this.send("stop");
-    await done;
+    const search = this.search;
+    if (!search) return;
+    if (!search.stopped) {
+      search.stopped = new Promise((resolve) => {
+        const old = search.resolve;
+        search.onInfo = () => {};
+        search.resolve = (move) => { old(null); resolve(move); };
+      });
+      this.send("stop");
+    }
+    await search.stopped;
   }
 
   async setOption(name, value) {
+    ++this.requests;
     await this.stop();
     this.send(`setoption name ${name} value ${value}`);
     await this.ask("isready", (l) => l === "readyok");
@@ -421,14 +428,19 @@ async function analyse() {
   });
 }
 
+// Starts what the engine has to do now: the analysis, or its move.
+function resume() {
+  if (mode === "analyse") analyse();
+  else if (game.turn() !== playerColor && !resultText()) engineMove();
+}
+
 function setMode(next) {
   mode = next;
   generation++;
   if (engine) engine.stop();
   $("lines").textContent = "";
   drawAll();
-  if (mode === "analyse") analyse();
-  else if (game.turn() !== playerColor && !resultText()) engineMove();
+  resume();
 }
 
 // Why a position chess.js takes cannot be played (the engine refuses it
@@ -507,8 +519,9 @@ function setupThreads() {
   }
   select.value = String(Math.min(cores, 4));
   select.onchange = async () => {
+    generation++;  // a search running now is stopped for the change
     await engine.setOption("Threads", select.value);
-    if (mode === "analyse") analyse();
+    resume();
   };
 }
 
@@ -528,8 +541,7 @@ async function startEngine() {
   await engine.ask("isready", (l) => l === "readyok");
   engineReady = true;
   document.body.dataset.engine = "ready";
-  if (mode === "analyse") analyse();
-  else if (game.turn() !== playerColor && !resultText()) engineMove();
+  resume();
 }
 
 function main() {
@@ -549,7 +561,11 @@ function main() {
   $("takeback").onclick = takeBack;
   $("flip").onclick = () => board.setOrientation(board.getOrientation() === COLOR.white ? COLOR.black : COLOR.white);
   $("mode").onchange = () => setMode($("mode").value);
-  $("multipv").onchange = () => { generation++; analyse(); };
+  $("multipv").onchange = () => {
+    if (mode !== "analyse") return;  // taken at the next analysis
+    generation++;
+    analyse();
+  };
   $("load").onclick = loadText;
   $("analyse-here").onclick = () => { $("mode").value = "analyse"; setMode("analyse"); };
   drawAll();

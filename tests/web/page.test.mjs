@@ -233,6 +233,28 @@ describe("the page without isolation (one-thread engine)", () => {
     replay(await waitForMoves(page, 2, MoveTimeMs + ReplySlackMs));
   });
 
+  test("as Black the engine opens; take back and flip", async () => {
+    await page.click("#new-black");
+    const first = await waitForMoves(page, 1, MoveTimeMs + ReplySlackMs);
+    replay(first);
+    const game = replay(first);
+    const reply = game.moves({ verbose: true })[0];
+    await clickMove(page, reply.from, reply.to);
+    const moves = await waitForMoves(page, 3, MoveTimeMs + ReplySlackMs);
+    replay(moves);
+    // Take back undoes the engine's move and the user's.
+    await page.click("#takeback");
+    await page.waitForFunction(() => document.querySelectorAll("#moves .san").length === 1);
+    assert.equal(await page.textContent("#status"), "Your move (Black).");
+    // Black at the bottom, then White after a flip.
+    const rank = async () => (await page.locator('#board rect[data-square="a1"]').boundingBox()).y;
+    const blackBelow = await rank();
+    await page.click("#flip");
+    await page.waitForTimeout(BoardSettleMs * 10);
+    assert.ok((await rank()) > blackBelow, "a1 goes to the bottom");
+    assert.deepEqual(errors, []);
+  });
+
   test("a pasted PGN is analysed, and stopping for the next position works", async () => {
     await page.fill("#paste", '[Event "t"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 *');
     await page.click("#load");
