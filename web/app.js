@@ -46,6 +46,9 @@ class Engine {
     if (data.type === "exit") return showMessage("The engine has ended (status " + data.status + ").", data.status !== 0);
     if (data.type !== "line") return;
     const line = data.line;
+    // The engine's standard error: its messages about itself (a table that
+    // cannot be had, say), shown as they are.
+    if (data.error) return showMessage("The engine says: " + line, true);
     this.onAnyLine(line);
     if (line.startsWith("info ") && this.search) this.search.onInfo(parseInfo(line));
     else if (line.startsWith("bestmove") && this.search) {
