@@ -23,7 +23,7 @@ int main(int argc, char* argv[]) {
       std::cout << engine_name() + ". By Halvek, Quennir, Dravost, Ulmarde.\n" << std::flush;
       if (CpuHasPOPCNT) std::cout << "Good! CPU has hardware POPCNT. We will use it.\n" << std::flush;
       uci_main_loop();
-      return 0;
+      return leave_main(0);
 
     case RunMode::USAGE:
       std::cout << std::string(UsageLine) + "\n" << std::flush;
@@ -31,7 +31,7 @@ int main(int argc, char* argv[]) {
 
     case RunMode::BENCH:
       benchmark(benchArgs);
-      return 0;
+      return leave_main(0);
   }
   return 0;
 }

@@ -3,8 +3,9 @@
 // the last one written. Captures, quiet moves and quiet checks are
 // pseudo-legal; castling moves and evasions are legal. The order in which
 // moves are written is fixed. The move picker's sort does not keep it among
-// equal scores (std::sort is not stable), but it is deterministic: the same
-// list always comes out in the same order.
+// equal scores (it is not stable), but it is deterministic: the same list
+// always comes out in the same order, with every standard library
+// (movesort.h).
 #ifndef TARNWICK_MOVEGEN_H
 #define TARNWICK_MOVEGEN_H
 

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <mutex>
 
+#include "movesort.h"
 #include "search.h"
 
 namespace {
@@ -164,10 +165,8 @@ void MovePicker::score_evasions() {
 
 // Best score first. Not stable: moves of equal score may leave generation
 // order (a stable sort would need a buffer or quadratic time), but the result
-// depends only on the list, so a search repeats itself.
-void MovePicker::sort_moves(MoveStack* first, MoveStack* last) {
-  std::sort(first, last, [](const MoveStack& a, const MoveStack& b) { return a.score > b.score; });
-}
+// depends only on the list, on every platform, so a search repeats itself.
+void MovePicker::sort_moves(MoveStack* first, MoveStack* last) { sort_by_score(first, last); }
 
 Move MovePicker::get_next_move() {
   for (;;) {

@@ -1,5 +1,6 @@
 // The operating-system services the engine uses, in one place with a POSIX
-// side (platform_posix.cpp) and a Windows side (platform_windows.cpp): the
+// side (platform_posix.cpp), a Windows side (platform_windows.cpp) and a
+// WebAssembly side (platform_wasm.cpp, for the browser and node): the
 // clock, the processors the process may run on, the standard streams and
 // reading input, helper threads with a stack of a given size, the memory of
 // the transposition table and the names of files. Everything else in the
@@ -25,6 +26,21 @@ int64_t platform_clock_ms();
 // Processors the process may run on (its affinity set), else the processors
 // online; 0 when the system cannot tell.
 int processor_count();
+
+// The most search threads the platform runs: 1 in the one-thread
+// WebAssembly build, where the engine searches on its own thread alone, its
+// pool of workers in the threaded one, and no limit of its own (INT_MAX)
+// elsewhere.
+int max_search_threads();
+
+// The largest transposition table, in megabytes, the platform can give
+// (4096 where memory is the system's; less in a browser's address space).
+int max_table_megabytes();
+
+// What main returns with status: status itself, but in the one-thread
+// WebAssembly build, where main may have been suspended and resumed (its
+// return no longer reaches the host), the program ends here with status.
+int leave_main(int status);
 
 // Standard input, output and error pass bytes as they are: no line-end
 // translation in either direction.

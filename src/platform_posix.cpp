@@ -1,5 +1,5 @@
 // The POSIX side of the platform services (Linux and other Unix systems).
-#ifndef _WIN32
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
 
 #include <sched.h>
 #include <sys/mman.h>
@@ -17,6 +17,8 @@ namespace {
 
 // Descriptor-set bound handed to select: standard input is descriptor 0.
 const int PollDescriptorBound = 16;
+// The largest transposition table, in megabytes.
+const int MaxTableMegabytes = 4096;
 // The size of a large page the table's memory is aligned to.
 const size_t HugePage = size_t(2) << 20;
 
@@ -58,6 +60,12 @@ int processor_count() {
   long online = sysconf(_SC_NPROCESSORS_ONLN);
   return online > 0 ? int(std::min<long>(online, INT_MAX)) : 0;
 }
+
+int max_search_threads() { return INT_MAX; }
+
+int leave_main(int status) { return status; }
+
+int max_table_megabytes() { return MaxTableMegabytes; }
 
 void prepare_standard_streams() {}
 

@@ -24,6 +24,8 @@ namespace {
 
 // The most bytes asked of a console per read.
 const DWORD ConsoleReadLimit = 4096;
+// The largest transposition table, in megabytes.
+const int MaxTableMegabytes = 4096;
 
 HANDLE handle_of(int fd) {
   intptr_t h = _get_osfhandle(fd);
@@ -186,6 +188,12 @@ int processor_count() {
   GetSystemInfo(&info);
   return int(info.dwNumberOfProcessors);
 }
+
+int max_search_threads() { return INT_MAX; }
+
+int leave_main(int status) { return status; }
+
+int max_table_megabytes() { return MaxTableMegabytes; }
 
 void prepare_standard_streams() {
   // Text mode would turn every "\n" written into "\r\n" and back on input;

@@ -522,7 +522,9 @@ void init_threads() {
 int create_threads(int n) {
   n = std::max(1, std::min(n, THREAD_MAX));
   // Helpers are created once and wait asleep; each gets a stack large
-  // enough for the deepest search (std::thread cannot be told a size).
+  // enough for the deepest search (std::thread cannot be told a size). A
+  // platform without threads has none: thread 0 searches alone.
+  n = std::min(n, max_search_threads());
   for (; ThreadsCreated < n; ThreadsCreated++) {
     int i = ThreadsCreated;
     if (!make_stacks(i) || !start_thread(&HelperHandles[i], helper_main, reinterpret_cast<void*>(intptr_t(i)),

@@ -13,6 +13,7 @@
 
 #include "evaluate.h"  // THREAD_MAX
 #include "misc.h"
+#include "platform.h"
 
 namespace {
 
@@ -101,8 +102,11 @@ void load_defaults(Options& o) {
   add(o, "Randomness", Option(0, 0, 10));
   add(o, "Minimum Split Depth", Option(4, 4, 7));
   add(o, "Maximum Number of Threads per Split Point", Option(5, 4, 8));
-  add(o, "Threads", Option(1, 1, THREAD_MAX));
-  add(o, "Hash", Option(32, 4, 4096));
+  // As many threads as the platform runs (one without helper threads); the
+  // largest table is what the platform's memory allows (4096 MB but in a
+  // browser).
+  add(o, "Threads", Option(1, 1, std::min(THREAD_MAX, max_search_threads())));
+  add(o, "Hash", Option(32, 4, max_table_megabytes()));
   add(o, "Clear Hash", Option(false, BUTTON));
   add(o, "Ponder", Option(true, CHECK));
   add(o, "OwnBook", Option(true, CHECK));
