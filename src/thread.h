@@ -39,7 +39,10 @@
 //
 // Sharing: a thread's node and beta-cutoff counters are written by that
 // thread only (a relaxed load and store, no locked add), on a cache line of
-// their own, and summed by thread 0. The flags (stop, idle, workIsWaiting,
+// their own, and summed by thread 0. As it leaves a split point or a root
+// move the thread adds what it counted there to that root move's tally
+// (search.cpp), which the root move's searcher reads once its subtree is
+// done. The flags (stop, idle, workIsWaiting,
 // running, sleeping, printCurrentLine, failHighPly1) and the split points'
 // shared values are relaxed atomics (sequentially consistent where a sleep
 // or a stop must not be missed): a flag may be seen a node late, and every
