@@ -870,29 +870,37 @@ std::string pv_text(const Move pv[]) {
   return s;
 }
 
-// What the search of a root move counted: nodes and beta cutoffs by side.
+// What the search of each root move counted, by whichever thread searched
+// in its subtree: nodes and beta cutoffs by side. Cleared as the move's
+// search starts; the threads add their counts to it as they leave its
+// subtree (tally_root_move).
 struct RootCounts {
   int64_t nodes = 0;
   int64_t cutoffs[2] = {0, 0};
 };
+struct RootTally {
+  std::atomic<int64_t> nodes{0};
+  std::atomic<int64_t> cutoffs[2] = {{0}, {0}};
+};
+RootTally RootTallies[MaxRootMoves];
 
-// The counts so far of one thread, or of all threads (threadID -1).
-RootCounts root_counts(int threadID) {
-  RootCounts c;
-  int first = threadID < 0 ? 0 : threadID;
-  int last = threadID < 0 ? ActiveThreads.load(std::memory_order_relaxed) : threadID + 1;
-  for (int t = first; t < last; t++) {
-    c.nodes += int64_t(Threads[t].nodes.load(std::memory_order_relaxed));
-    for (Color side : {WHITE, BLACK})
-      c.cutoffs[side] += int64_t(Threads[t].betaCutOffs[side].load(std::memory_order_relaxed));
-  }
-  return c;
+// Starts root move i's count, and has threadID count for it from now on.
+void start_root_count(int i, int threadID) {
+  tally_root_move(threadID);
+  RootTally& r = RootTallies[i];
+  r.nodes.store(0, std::memory_order_relaxed);
+  for (Color side : {WHITE, BLACK}) r.cutoffs[side].store(0, std::memory_order_relaxed);
+  Threads[threadID].rootMove.store(i, std::memory_order_relaxed);
 }
 
-RootCounts counts_since(const RootCounts& before, int threadID) {
-  RootCounts c = root_counts(threadID);
-  c.nodes -= before.nodes;
-  for (Color side : {WHITE, BLACK}) c.cutoffs[side] -= before.cutoffs[side];
+// Root move i's count once its search is over (every thread that helped in
+// its subtree has left it then).
+RootCounts end_root_count(int i, int threadID) {
+  tally_root_move(threadID);
+  RootCounts c;
+  const RootTally& r = RootTallies[i];
+  c.nodes = r.nodes.load(std::memory_order_relaxed);
+  for (Color side : {WHITE, BLACK}) c.cutoffs[side] = r.cutoffs[side].load(std::memory_order_relaxed);
   return c;
 }
 
@@ -1043,11 +1051,12 @@ Value root_search(Position& pos, SearchStack ss[], RootMoveList& rml, Value alph
 
     RootMoveNumber = i + 1;
     Threads[0].failHighRoot.store(false, std::memory_order_relaxed);
-    RootCounts before = root_counts(-1);
+    start_root_count(i, 0);
     Value value = search_root_move(pos, ss, i, alpha, beta, 0, nullptr);
+    RootCounts counts = end_root_count(i, 0);
     if (AbortSearch) break;
     lastSearched = i;
-    record_root_move(pos, ss, ss, i, value, alpha, beta, counts_since(before, -1));
+    record_root_move(pos, ss, ss, i, value, alpha, beta, counts);
   }
 
   FailLow = alpha == oldAlpha;
@@ -1390,15 +1399,32 @@ Value search_pv_move(Position& pos, SearchStack ss[], const NodeFrame& f, Move m
   return value;
 }
 
+void tally_root_move(int threadID) {
+  Thread& t = Threads[threadID];
+  uint64_t nodes = t.nodes.load(std::memory_order_relaxed);
+  uint64_t cutoffs[2] = {t.betaCutOffs[WHITE].load(std::memory_order_relaxed),
+                         t.betaCutOffs[BLACK].load(std::memory_order_relaxed)};
+  int rootMove = t.rootMove.load(std::memory_order_relaxed);
+  if (rootMove >= 0) {
+    RootTally& r = RootTallies[rootMove];
+    r.nodes.fetch_add(int64_t(nodes - t.talliedNodes), std::memory_order_relaxed);
+    for (Color side : {WHITE, BLACK})
+      r.cutoffs[side].fetch_add(int64_t(cutoffs[side] - t.talliedCutOffs[side]), std::memory_order_relaxed);
+  }
+  t.talliedNodes = nodes;
+  for (Color side : {WHITE, BLACK}) t.talliedCutOffs[side] = cutoffs[side];
+}
+
 bool search_shared_root_move(Position& pos, SearchStack ss[], SplitPoint* sp, int i, int threadID) {
   RootMoveNumber = std::max(RootMoveNumber.load(std::memory_order_relaxed), i + 1);
   Threads[threadID].failHighRoot.store(false, std::memory_order_relaxed);
-  RootCounts before = root_counts(threadID);
+  start_root_count(i, threadID);
   Value beta = Value(sp->beta.load(std::memory_order_relaxed));
   Value value = search_root_move(pos, ss, i, Value(sp->alpha.load(std::memory_order_relaxed)), beta, threadID,
                                  &sp->alpha);
+  RootCounts counts = end_root_count(i, threadID);
+  Threads[threadID].rootMove.store(sp->rootMove, std::memory_order_relaxed);
   if (AbortSearch || thread_should_stop(threadID)) return false;
-  RootCounts counts = counts_since(before, threadID);
 
   std::lock_guard<Lock> guard(RootLock);
   // A fail high of another root move may have ended the root meanwhile.
@@ -1456,6 +1482,10 @@ bool think(const Position& pos, bool infinite, bool ponder, int side_to_move, in
   InfiniteSearch = infinite;
   for (int i = 0; i < THREAD_MAX; i++) {
     Threads[i].nodes.store(0, std::memory_order_relaxed);
+    Threads[i].talliedNodes = 0;
+    for (Color side : {WHITE, BLACK})
+      Threads[i].talliedCutOffs[side] = Threads[i].betaCutOffs[side].load(std::memory_order_relaxed);
+    Threads[i].rootMove = -1;
     Threads[i].failHighPly1 = false;
     Threads[i].failHighRoot = false;
     Threads[i].printCurrentLine = false;

@@ -115,6 +115,10 @@ void note_ply1_reply(int ply, Value value);
 // Root move i searched by a thread at the root's split point, its result
 // entered as the serial root would; false when the thread must stop.
 bool search_shared_root_move(Position& pos, SearchStack ss[], SplitPoint* sp, int i, int threadID);
+// Adds what the thread counted since it last did (nodes, beta cutoffs) to
+// the root move it works under (Thread::rootMove), if any: called whenever
+// the thread starts or stops working under a root move or a split point.
+void tally_root_move(int threadID);
 // Whether the search as a whole is stopping ("stop", "quit", time, nodes).
 bool search_is_aborted();
 // Thread 0 waiting at its own split point: polls the input and the clock

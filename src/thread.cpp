@@ -247,6 +247,7 @@ void sp_search(SplitPoint* sp, int threadID) {
     if (thread_should_stop(threadID)) break;
     sp_update(sp, ss, move, value, threadID);
   }
+  tally_root_move(threadID);
   leave_split_point(sp, threadID);
 }
 
@@ -266,6 +267,7 @@ void sp_search_pv(SplitPoint* sp, int threadID) {
     if (thread_should_stop(threadID)) break;
     sp_update(sp, ss, move, value, threadID);
   }
+  tally_root_move(threadID);
   leave_split_point(sp, threadID);
 }
 
@@ -295,12 +297,18 @@ void idle_loop(int threadID, SplitPoint* waitSp) {
     if (t.workIsWaiting.load(std::memory_order_acquire)) {
       t.workIsWaiting.store(false, std::memory_order_relaxed);
       SplitPoint* sp = t.splitPoint.load(std::memory_order_relaxed);
+      // What the thread searches here counts for the split point's root
+      // move; the thread tallies it before it leaves the split point.
+      tally_root_move(threadID);
+      const int rootMove = t.rootMove.load(std::memory_order_relaxed);
+      t.rootMove.store(sp->rootMove, std::memory_order_relaxed);
       if (sp->root)
         sp_search_root(sp, threadID);
       else if (sp->pvNode)
         sp_search_pv(sp, threadID);
       else
         sp_search(sp, threadID);
+      t.rootMove.store(rootMove, std::memory_order_relaxed);
       idleRounds = 0;
       continue;
     }
@@ -375,6 +383,7 @@ bool run_split(const Position& p, SearchStack* sstck, const NodeFrame& frame, Va
     sp->pvNode = pvNode;
     sp->root = rootMoves > 0;
     sp->rootMoves = rootMoves;
+    sp->rootMove = sp->root ? -1 : m.rootMove.load(std::memory_order_relaxed);
     sp->bestValue.store(*bestValue, std::memory_order_relaxed);
     sp->master = master;
     sp->mp = mp;
@@ -469,6 +478,7 @@ void sp_search_root(SplitPoint* sp, int threadID) {
   while (sp->alpha.load(std::memory_order_relaxed) < sp->beta.load(std::memory_order_relaxed) &&
          sp_should_go_on(threadID) && (index = sp_next_root_move(sp)) >= 0)
     if (!search_shared_root_move(pos, ss, sp, index, threadID)) break;
+  tally_root_move(threadID);
   leave_split_point(sp, threadID);
 }
 

@@ -39,7 +39,10 @@
 //
 // Sharing: a thread's node and beta-cutoff counters are written by that
 // thread only (a relaxed load and store, no locked add), on a cache line of
-// their own, and summed by thread 0. The flags (stop, idle, workIsWaiting,
+// their own, and summed by thread 0. As it leaves a split point or a root
+// move the thread adds what it counted there to that root move's tally
+// (search.cpp), which the root move's searcher reads once its subtree is
+// done. The flags (stop, idle, workIsWaiting,
 // running, sleeping, printCurrentLine, failHighPly1) and the split points'
 // shared values are relaxed atomics (sequentially consistent where a sleep
 // or a stop must not be missed): a flag may be seen a node late, and every
@@ -98,6 +101,8 @@ struct SplitPoint {
   // The root: moves counts the root moves handed out, of rootMoves.
   bool root = false;
   int rootMoves = 0;
+  // The root move whose subtree holds the node (-1 at the root).
+  int rootMove = -1;
 };
 
 // A thread's record, in three cache lines: what other threads read at every
@@ -125,6 +130,12 @@ struct alignas(64) Thread {
   alignas(64) std::atomic<uint64_t> nodes{0};
   std::atomic<uint64_t> betaCutOffs[2] = {{0}, {0}};
   std::atomic<bool> failHighPly1{false};
+  // The root move the thread works under (-1: none), and its counters when
+  // it last tallied them to it: the thread's own (between searches thread 0
+  // sets them for the next).
+  std::atomic<int> rootMove{-1};
+  uint64_t talliedNodes = 0;
+  uint64_t talliedCutOffs[2] = {0, 0};
   // The thread re-searches a root move that beat alpha (a probable new best).
   std::atomic<bool> failHighRoot{false};
   std::atomic<bool> printCurrentLine{false};
