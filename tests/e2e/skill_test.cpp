@@ -2,6 +2,8 @@
 // every level answers every form of "go" with a legal move of a line it
 // showed, keeps to its depth, ponders and waits as asked; the book still
 // answers; a fixed "Skill Seed" repeats the choice.
+#include "skill.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -15,7 +17,6 @@
 #include "engine_setup.h"
 #include "movegen.h"
 #include "position.h"
-#include "skill.h"
 
 namespace {
 
@@ -121,7 +122,8 @@ struct LevelEngine {
 // search.
 TEST(SkillLevel, LevelTwentyIsTheBenchmarkNodeForNode) {
   const std::string depth = "7";
-  RunResult bench = run_engine("", {"bench", "16", "1", depth, "default", "depth"}, 20 * default_timeout_ms());
+  RunResult bench =
+      run_engine("", {"bench", "16", "1", depth, "default", "depth"}, 20 * default_timeout_ms());
   ASSERT_EQ(bench.status, 0) << bench.err;
   std::string::size_type at = bench.err.find("Nodes searched  : ");
   ASSERT_NE(at, std::string::npos) << bench.err;

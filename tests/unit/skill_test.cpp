@@ -117,7 +117,7 @@ TEST(SkillLevel, NoLevelGetsMoreTimeThanFullStrength) {
     int time, inc, movesToGo;
   };
   const Clock clocks[] = {{10000, 100, 0}, {60000, 1000, 0}, {300000, 0, 0}, {2000, 0, 1},
-                          {5000, 50, 40},  {180, 100, 0},    {50, 0, 0},    {900000, 10000, 5}};
+                          {5000, 50, 40},  {180, 100, 0},    {50, 0, 0},     {900000, 10000, 5}};
   for (const Clock& c : clocks) {
     for (bool ponder : {false, true}) {
       TimeBudget full = allocate_time(c.time, c.inc, c.movesToGo, ponder);
