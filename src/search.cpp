@@ -20,6 +20,7 @@
 #include "platform.h"
 #include "position.h"
 #include "san.h"
+#include "skill.h"
 #include "thread.h"
 #include "tt.h"
 #include "uci.h"
@@ -198,6 +199,10 @@ IterationInfoType IterationInfo[PLY_MAX_PLUS_2];
 int BestMoveChangesByIteration[PLY_MAX_PLUS_2];
 
 RootMoveList Rml;
+
+// The "Skill Level" of the current search; FullStrength leaves the search as
+// it is.
+int SkillLevel = FullStrength;
 
 // Extension amounts, [0] at non-PV nodes, [1] at PV nodes.
 Depth CheckExtension[2], SingleReplyExtension[2], PawnPushTo7thExtension[2];
@@ -1093,6 +1098,34 @@ void write_log_summary(const Position& pos, Move best, Move ponder) {
   LogFile << std::endl;
 }
 
+// A level below full strength: its search is shallower, scores at least the
+// level's number of root lines, and gets the level's share of the time
+// budget. Says which level plays. Limits of the "go" line still hold.
+void start_skill_level() {
+  SkillLevel = skill_level_option();
+  if (SkillLevel >= FullStrength) return;
+  SkillSettings s = skill_settings(SkillLevel);
+  MultiPV = std::max(MultiPV, s.lines);
+  MaxDepth = MaxDepth == 0 ? s.maxDepth : std::min(MaxDepth, s.maxDepth);
+  TimeBudget b = skill_time_budget(TimeBudget{MaxSearchTime, AbsoluteMaxSearchTime}, SkillLevel);
+  MaxSearchTime = b.maxSearchTime;
+  AbsoluteMaxSearchTime = b.absoluteMaxSearchTime;
+  send("info string Skill Level " + std::to_string(SkillLevel) + " (depth " + std::to_string(MaxDepth) +
+       " at most)\n");
+}
+
+// The level's choice among the lines its search scored (best first in the
+// root list): the chosen line becomes the result, so the ponder move is its
+// reply.
+void play_skill_choice(const Position& pos, Move pv[]) {
+  Value scores[MaxSkillLines];
+  int n = std::min(std::min(MultiPV, Rml.move_count()), MaxSkillLines);
+  for (int i = 0; i < n; i++) scores[i] = Rml.get_move_score(i);
+  int i = skill_pick(SkillLevel, scores, n, skill_search_seed(pos.get_key()));
+  if (i == 0 || Rml.get_move(i) == pv[0]) return;
+  std::memcpy(pv, Rml.move_pv(i), sizeof(Move) * PLY_MAX_PLUS_2);
+}
+
 std::string final_info_line() {
   std::ostringstream s;
   s << "info nodes " << nodes_searched() << " nps " << nps() << " time " << current_search_time()
@@ -1240,6 +1273,8 @@ void id_loop(const Position& pos, const Move searchMoves[]) {
   else
     send(final_info_line());
 
+  if (SkillLevel < FullStrength) play_skill_choice(p, ss[0].pv);
+
   std::string best = "bestmove " + move_to_string(ss[0].pv[0]);
   if (ss[0].pv[1] != MOVE_NONE) best += " ponder " + move_to_string(ss[0].pv[1]);
   send(best + "\n");
@@ -1309,6 +1344,8 @@ void update_table_from_options() {
 }
 
 Depth root_depth_excess() { return Depth(RootDepthExcess.load()); }
+
+TimeBudget last_time_budget() { return TimeBudget{MaxSearchTime, AbsoluteMaxSearchTime}; }
 
 bool search_is_aborted() { return AbortSearch; }
 
@@ -1527,6 +1564,7 @@ bool think(const Position& pos, bool infinite, bool ponder, int side_to_move, in
   if ((MaxDepth != 0 || MaxNodes != 0) && myTime == 0) InfiniteSearch = true;
   ClockGiven = myTime > 0;
   WaitForStop = infinite && ExactMaxTime == 0 && MaxDepth == 0 && MaxNodes == 0;
+  start_skill_level();
   if (MaxNodes != 0)
     // Thread 0 counts only its own nodes between polls; with several
     // threads the limit is checked as often in nodes of all of them.

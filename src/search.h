@@ -134,6 +134,9 @@ Value qsearch_stopped_after(Position& pos, Value alpha, Value beta, int pollNode
 // For the tests: how many half-plies beyond its iteration's depth the last
 // search searched a root move at most (a root extension allows OnePly).
 Depth root_depth_excess();
+// For the tests: the time budget of the last search, after its "Skill
+// Level" took its share.
+TimeBudget last_time_budget();
 // For the tests: reads the search settings from the options, as a search
 // does at its start.
 void read_search_options();

@@ -14,6 +14,7 @@
 #include "movegen.h"
 #include "position.h"
 #include "search.h"
+#include "skill.h"
 #include "ucioption.h"
 
 const std::string StartPosition = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
@@ -55,6 +56,7 @@ bool cmd_ucinewgame(UCIInputParser&) {
   update_table_from_options();
   Position::init_piece_square_tables();
   RootPosition.from_fen(StartPosition);
+  skill_new_game();
   return true;
 }
 

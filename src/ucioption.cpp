@@ -111,6 +111,8 @@ void load_defaults(Options& o) {
   add(o, "Ponder", Option(true, CHECK));
   add(o, "OwnBook", Option(true, CHECK));
   add(o, "MultiPV", Option(1, 1, 500));
+  add(o, "Skill Level", Option(20, 0, 20));
+  add(o, "Skill Seed", Option(0, 0, 999999));
   add(o, "UCI_ShowCurrLine", Option(false, CHECK));
   add(o, "UCI_Chess960", Option(false, CHECK));
   add(o, "UCI_AnalyseMode", Option(false, CHECK));

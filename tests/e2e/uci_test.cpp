@@ -85,6 +85,8 @@ std::string expected_uci_reply() {
          "option name Ponder type check default true\n"
          "option name OwnBook type check default true\n"
          "option name MultiPV type spin default 1 min 1 max 500\n"
+         "option name Skill Level type spin default 20 min 0 max 20\n"
+         "option name Skill Seed type spin default 0 min 0 max 999999\n"
          "option name UCI_ShowCurrLine type check default false\n"
          "option name UCI_Chess960 type check default false\n"
          "option name UCI_AnalyseMode type check default false\n"
