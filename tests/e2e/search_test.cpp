@@ -777,12 +777,12 @@ TEST(ThreadedSearch, MatesAndLegalResultsWithSeveralThreads) {
   }
 }
 
-// With several threads the root's moves after the first are shared out:
+// With eight threads or more the root's moves after the first are shared out:
 // whoever searched the move that became best, the answer is the last best
 // line, the searched moves are the ones asked for, and the MultiPV lines
 // are distinct moves.
 TEST(ThreadedSearch, SharedRootAnswersWithTheLastBestLine) {
-  for (int threads : {2, 4, 8}) {
+  for (int threads : {4, 8, 12}) {
     SCOPED_TRACE(threads);
     EngineProcess e;
     e.send("setoption name Threads value " + std::to_string(threads));
@@ -828,7 +828,7 @@ TEST(ThreadedSearch, StopDuringTheFirstOrALaterRootMove) {
   for (bool later : {false, true}) {
     SCOPED_TRACE(later ? "a later root move" : "the first root move");
     EngineProcess e;
-    e.send("setoption name Threads value 4");
+    e.send("setoption name Threads value 8");
     e.send("position fen " + std::string(MiddlegameFens[1]));
     e.send("isready");
     e.read_until("readyok");

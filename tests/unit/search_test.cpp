@@ -363,7 +363,7 @@ namespace {
 // best-move change or a score drop buys time, not depth. The positions are
 // ones whose best move changes in the course of the search. The depth is
 // the one each child of the root is searched to, by whichever thread
-// searches it: with four threads the later root moves are shared out.
+// searches it: with eight threads the later root moves are shared out.
 TEST_F(SearchNodeTest, NoRootMoveIsSearchedDeeperThanItsIteration) {
   const char* fens[] = {
       "1r1r2k1/pp1b1pb1/q2p1n2/2p1p1N1/P2nP3/1PNP1P2/1QPB2B1/R3R1K1 w - - 3 23",
@@ -371,7 +371,7 @@ TEST_F(SearchNodeTest, NoRootMoveIsSearchedDeeperThanItsIteration) {
       "rnbqkb1r/pp1p1ppp/4pn2/2p5/2PP4/2N5/PP2PPPP/R1B1KBNR w KQkq - 0 4",
       "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP1B1PPP/R2QKB1R w KQ - 1 8",
   };
-  for (const char* threads : {"1", "4"})
+  for (const char* threads : {"1", "8"})
     for (const char* fen : fens) {
       SCOPED_TRACE(std::string(fen) + ", threads " + threads);
       set_option_value("Threads", threads);
