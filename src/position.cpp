@@ -1376,13 +1376,16 @@ int Position::see(Square from, Square to) const {
 // ---------------------------------------------------------------------------
 // Game state
 
+// Whether the position is drawn by material, the 50-move rule or a repetition
+// of any earlier position since the last irreversible move (that move's own
+// position, the game's start or a FEN root included).
 bool Position::is_draw() const {
   if (!pieces(PAWN) && st->npMaterial[WHITE] + st->npMaterial[BLACK] <= BishopValueMidgame) return true;
 
   if (st->rule50 > 100 || (st->rule50 == 100 && !is_check())) return true;
 
   int a = std::min(st->reversiblePlies, gamePly);
-  for (int i = 2; i < a; i += 2)
+  for (int i = 2; i <= a; i += 2)
     if (history[gamePly - i] == st->key) return true;
 
   return false;

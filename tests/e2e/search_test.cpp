@@ -263,6 +263,29 @@ TEST(Search, RepetitionIsADraw) {
   EXPECT_EQ(score_of(last_pv_line(lines)), "cp 0");
 }
 
+// The draw is seen on the move that repeats the position right after the
+// last irreversible move of the move list (the capture c4f1), and on the
+// move that returns to a FEN root: the line ends there.
+TEST(Search, RepetitionOfTheFirstReversiblePosition) {
+  const struct {
+    const char* fen;
+    std::vector<std::string> pv;
+    const char* bestmove;
+  } cases[] = {
+      {"8/7k/RR6/8/2q5/6PP/8/5B1K b - - 0 1 moves c4f1 h1h2 f1f2 h2h1", {"f2f1"}, "bestmove f2f1"},
+      {"8/7k/RR6/8/8/6PP/5q2/7K b - - 0 1", {"f2f1", "h1h2", "f1f2", "h2h1"}, "bestmove f2f1 ponder h1h2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fen);
+    Search s(c.fen, "go depth 12", {"Threads value 1"});
+    expect_well_formed(s.lines);
+    std::string last = last_pv_line(s.lines);
+    EXPECT_EQ(score_of(last), "cp 0");
+    EXPECT_EQ(pv_of(last), c.pv) << last;
+    EXPECT_EQ(s.lines.back(), c.bestmove);
+  }
+}
+
 // A FEN's half-move clock counts toward the 50-move rule, and castling
 // does not reset it: here every move draws.
 TEST(Search, FiftyMoveClockFromTheFen) {
