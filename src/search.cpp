@@ -1229,7 +1229,14 @@ void read_search_options() {
 }
 
 void update_table_from_options() {
-  TT.set_size(unsigned(get_option_value_int_in_range("Hash")));
+  const unsigned mb = unsigned(get_option_value_int_in_range("Hash"));
+  if (TT.set_size(mb) == TABLE_REFUSED) {
+    // The engine goes on with the table it has; the GUI hears why.
+    const std::string failed = "Failed to allocate " + std::to_string(mb) + " MB for transposition table.";
+    std::cerr << failed << std::endl;
+    send("info string " + failed + "\ninfo string Transposition table of " + std::to_string(TT.size_mb()) +
+         " MB in use.\n");
+  }
   if (button_was_pressed("Clear Hash")) TT.clear();
 }
 

@@ -61,7 +61,8 @@ bool think(const Position& pos, bool infinite, bool ponder, int side_to_move, in
 extern bool EndOfInputIsQuit;
 
 // Sizes the transposition table from "Hash" and empties it when "Clear
-// Hash" was pressed. The command loop calls it at start-up and before it
+// Hash" was pressed; a size that cannot be had is reported (on standard
+// error and as "info string" lines) and the engine goes on. The command loop calls it at start-up and before it
 // answers "isready" or starts a new game, so no search clock pays for it.
 void update_table_from_options();
 
