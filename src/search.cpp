@@ -1061,10 +1061,19 @@ void id_loop(const Position& pos, const Move searchMoves[]) {
   Rml.sort();
 
   {
+    // Depth 1 is shown as every later depth: one line, or the MultiPV best
+    // lines with their tags.
     std::ostringstream s;
-    s << "info depth 1\ninfo depth 1 seldepth " << sel_depth() << " score "
-      << value_to_string(Rml.get_move_score(0)) << " time " << current_search_time() << " nodes "
-      << nodes_searched() << " nps " << nps() << " pv " << move_to_string(Rml.get_move(0)) << "\n";
+    s << "info depth 1\n";
+    if (MultiPV == 1)
+      s << "info depth 1 seldepth " << sel_depth() << " score " << value_to_string(Rml.get_move_score(0))
+        << " time " << current_search_time() << " nodes " << nodes_searched() << " nps " << nps() << " pv "
+        << move_to_string(Rml.get_move(0)) << "\n";
+    else
+      for (int j = 0; j < std::min(MultiPV, Rml.move_count()); j++)
+        s << "info multipv " << j + 1 << " score " << value_to_string(Rml.get_move_score(j))
+          << " depth 1 seldepth " << sel_depth() << " time " << current_search_time() << " nodes "
+          << nodes_searched() << " nps " << nps() << " pv " << pv_text(Rml.move_pv(j)) << "\n";
     send(s.str());
   }
 

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "engine_process.h"
@@ -562,6 +563,23 @@ TEST(Search, MultiPV) {
     ASSERT_FALSE(firstLine.empty());
     // "bestmove" is the first move of the last "multipv 1" line.
     EXPECT_EQ(words(s.lines.back())[1], pv_of(firstLine)[0]);
+  }
+}
+
+// With MultiPV every depth, the first included, gives its lines, each with
+// its "multipv" tag; no line goes untagged.
+TEST(Search, MultiPVAtEveryDepth) {
+  for (int depth : {1, 3}) {
+    SCOPED_TRACE("depth " + std::to_string(depth));
+    Search s(StartFen, "go depth " + std::to_string(depth), {"MultiPV value 4"});
+    expect_sound_result(StartFen, s.lines);
+    std::set<std::pair<int, int>> shown;  // line number, depth
+    for (const std::string& l : s.lines) {
+      EXPECT_FALSE(starts_with(l, "info depth") && l.find(" pv ") != std::string::npos) << l;
+      if (starts_with(l, "info multipv ")) shown.insert({field_of(l, "multipv"), field_of(l, "depth")});
+    }
+    for (int d = 1; d <= depth; d++)
+      for (int line = 1; line <= 4; line++) EXPECT_TRUE(shown.count({line, d})) << line << " at depth " << d;
   }
 }
 
