@@ -153,6 +153,7 @@ void Position::copy(const Position& pos) {
   std::memcpy(index, pos.index, sizeof(index));
   sideToMove = pos.sideToMove;
   gamePly = pos.gamePly;
+  plyBeforeHistory = pos.plyBeforeHistory;
   std::memcpy(history, pos.history, sizeof(history));
   initialKFile = pos.initialKFile;
   initialKRFile = pos.initialKRFile;
@@ -184,6 +185,7 @@ void Position::clear() {
 
   sideToMove = WHITE;
   gamePly = 0;
+  plyBeforeHistory = 0;
   initialKFile = FILE_E;
   initialKRFile = FILE_H;
   initialQRFile = FILE_A;
@@ -217,6 +219,7 @@ void Position::saveState() {
 void Position::compact_history() {
   if (gamePly <= MaxRootGamePly) return;
   std::memmove(history, history + gamePly - KeptHistory, KeptHistory * sizeof(Key));
+  plyBeforeHistory += gamePly - KeptHistory;
   gamePly = KeptHistory;
 }
 
@@ -343,8 +346,8 @@ bool Position::read_fen(const std::string& fen) {
     st->epSquare = make_square(file_from_char(fen[i]), rank_from_char(fen[i + 1]));
   while (i < n && fen[i] != ' ') i++;
 
-  // The half-move clock and the move number, 0 and 1 when missing. The move
-  // number has no use here, but like the clock it must be a number.
+  // The half-move clock and the move number, 0 and 1 when missing (a move
+  // number of 0 reads as 1).
   int halfMoves = 0, moveNumber = 1;
   for (int* field : {&halfMoves, &moveNumber}) {
     while (i < n && fen[i] == ' ') i++;
@@ -360,6 +363,7 @@ bool Position::read_fen(const std::string& fen) {
     *field = int(value);
   }
   st->rule50 = st->reversiblePlies = halfMoves;
+  plyBeforeHistory = 2 * (std::max(moveNumber, 1) - 1) + (sideToMove == BLACK);
 
   drop_implausible_rights();
   return true;
@@ -527,6 +531,10 @@ std::string Position::to_fen() const {
   return fen;
 }
 
+std::string Position::to_full_fen() const {
+  return to_fen() + " " + std::to_string(st->rule50) + " " + std::to_string(move_number());
+}
+
 // The board, FEN and key on standard output, after move m in notation if given.
 void Position::print(Move m) const {
   static const char* Separator = "+---+---+---+---+---+---+---+---+";
@@ -548,7 +556,7 @@ void Position::print(Move m) const {
     out << "|\n";
   }
   out << Separator << "\n"
-      << "Fen is: " << to_fen() << "\n"
+      << "Fen is: " << to_full_fen() << "\n"
       << "Key is: " << st->key << "\n";
   std::cout << out.str() << std::flush;
 }
