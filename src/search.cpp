@@ -1237,6 +1237,8 @@ void read_search_options() {
   MaxThreadsPerSplitPoint = get_option_value_int_in_range("Maximum Number of Threads per Split Point");
 }
 
+void forget_earlier_searches() { H.clear(); }
+
 void update_table_from_options() {
   const unsigned mb = unsigned(get_option_value_int_in_range("Hash"));
   if (TT.set_size(mb) == TABLE_REFUSED) {

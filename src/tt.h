@@ -30,9 +30,8 @@
 #define TARNWICK_TT_H
 
 #include <atomic>
-#include <cstdint>
-
 #include <cstddef>
+#include <cstdint>
 
 #include "depth.h"
 #include "move.h"

@@ -287,7 +287,8 @@ TEST(HostileInput, FenWithEachFieldWrong) {
       {board + " w KQkq - 0 0", "", afterE4},
       {board + " w KQkq - 0 -7", "Error in FEN at character 55", before},
       {board + " w KQkq - 0 1.5", "Error in FEN at character 56", before},
-      {board + " w KQkq - 0 99999999999", "", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1000000"},
+      {board + " w KQkq - 0 99999999999", "",
+       "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1000000"},
       {board + " w KQkq - 0 1 extra words", "", afterE4},
   };
   for (const Case& c : cases) {

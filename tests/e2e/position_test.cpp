@@ -57,10 +57,12 @@ TEST_F(PositionCommand, StartposAndMovesReachTheExpectedBoard) {
       {"position fen 8/8/8/8/8/8/8/K1k5 w - - 0 1", "8/8/8/8/8/8/8/K1k5 w - - 0 1"},
       {"position fen 8/8/8/8/8/8/8/K1k5 w - - 0 1 moves a1a2", "8/8/8/8/8/8/K7/2k5 b - - 1 1"},
       // Castling given in both notations, and promotion letters of either case.
-      {"position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1 moves e1g1 e8a8", "2kr3r/8/8/8/8/8/8/R4RK1 w - - 2 2"},
+      {"position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1 moves e1g1 e8a8",
+       "2kr3r/8/8/8/8/8/8/R4RK1 w - - 2 2"},
       {"position fen 4k3/P7/8/8/8/8/8/4K3 w - - 0 1 moves a7a8Q", "Q3k3/8/8/8/8/8/8/4K3 b - - 0 1"},
       // A word that is no legal move ends the list; the moves before it stay.
-      {"position startpos moves e2e4 e2e4 d7d5", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"},
+      {"position startpos moves e2e4 e2e4 d7d5",
+       "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"},
       {"position startpos moves e2e4 e7e5 e1g1 g8f6",
        "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2"},
       {"position startpos moves e2e5", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"},
@@ -134,7 +136,8 @@ TEST_F(PositionCommand, TheFenOfDReadsBackWithItsCounters) {
     const char* fen;
   } cases[] = {
       {"position startpos moves g1f3 g8f6", "rnbqkb1r/pppppppp/5n2/8/8/5N2/PPPPPPPP/RNBQKB1R w KQkq - 2 2"},
-      {"position startpos moves e2e4 g8f6 e4e5 d7d5", "rnbqkb1r/ppp1pppp/5n2/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 3"},
+      {"position startpos moves e2e4 g8f6 e4e5 d7d5",
+       "rnbqkb1r/ppp1pppp/5n2/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 3"},
       // Castling goes on counting toward the 50-move rule.
       {"position startpos moves e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 e1g1",
        "r1bqkbnr/1ppp1ppp/p1n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQ1RK1 b kq - 1 4"},

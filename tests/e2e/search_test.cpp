@@ -14,6 +14,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <utility>
 
 #include "engine_process.h"
 #include "engine_setup.h"
@@ -564,6 +565,38 @@ TEST(Search, MultiPV) {
     // "bestmove" is the first move of the last "multipv 1" line.
     EXPECT_EQ(words(s.lines.back())[1], pv_of(firstLine)[0]);
   }
+}
+
+// After "ucinewgame" nothing of the earlier searches is left: the search is
+// node for node the search of a fresh engine (here the earlier search's
+// history table ordered the evasions of the depth-1 scoring).
+TEST(Search, NewGameSearchesAsAFreshEngine) {
+  const std::string target = "position startpos moves e2e4 e7e5";
+  auto searched = [](EngineProcess& e) {
+    e.send("go depth 7");
+    std::vector<std::string> lines = read_to_bestmove(e);
+    expect_well_formed(lines);
+    std::string summary;
+    for (const std::string& l : lines)
+      if (starts_with(l, "info nodes ")) summary = l;
+    return std::make_pair(field_of(summary, "nodes"), lines.empty() ? std::string() : lines.back());
+  };
+  EngineProcess fresh;
+  fresh.send("setoption name Threads value 1");
+  fresh.send("setoption name OwnBook value false");
+  fresh.send(target);
+  auto first = searched(fresh);
+
+  EngineProcess used;
+  used.send("setoption name Threads value 1");
+  used.send("setoption name OwnBook value false");
+  used.send("position fen r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
+  used.send("go depth 10");
+  read_to_bestmove(used);
+  used.send("ucinewgame");
+  used.send(target);
+  EXPECT_EQ(searched(used), first);
+  EXPECT_GT(first.first, 0);
 }
 
 // With MultiPV every depth, the first included, gives its lines, each with

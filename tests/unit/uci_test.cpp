@@ -210,7 +210,9 @@ TEST_F(UciTest, TheTableIsSizedAndClearedBeforeReadyok) {
 }
 
 // Table memory of at most 16 MB at a time.
-void* small_allocate(size_t bytes) { return bytes <= (size_t(16) << 20) ? allocate_table_memory(bytes) : nullptr; }
+void* small_allocate(size_t bytes) {
+  return bytes <= (size_t(16) << 20) ? allocate_table_memory(bytes) : nullptr;
+}
 
 // A "Hash" the machine cannot give is reported once, on both streams; the
 // table keeps its size and the engine answers "readyok".
