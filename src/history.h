@@ -9,9 +9,9 @@
 // and stores, so concurrent updates may lose an increment (that only blurs
 // the statistics) but never tear a value. A cell's two counts are halved
 // together when one reaches HistoryCountMax, keeping their ratio, and the
-// pruning test multiplies in 64 bits, so nothing overflows in
-// a search of any length. The notation module keeps a second, always-empty
-// instance to drive its move pickers.
+// pruning test multiplies in 64 bits, so nothing overflows in a search of
+// any length. The notation module keeps a second, always-empty instance to
+// drive its move pickers.
 #ifndef TARNWICK_HISTORY_H
 #define TARNWICK_HISTORY_H
 

@@ -121,7 +121,8 @@ struct TableMemory {
 // What set_size did with a request.
 enum TableSizing {
   TABLE_SIZED,          // the table has the size asked for
-  TABLE_REFUSED,        // the memory could not be had: the table kept what it had
+  TABLE_REFUSED,        // the memory could not be had: the table has its old size, emptied,
+                        // or the largest size it could have
   TABLE_REFUSED_BEFORE  // the same request was refused last time and is not tried again
 };
 
