@@ -3,14 +3,15 @@
 //
 // Three tables of 16 x 64 ints (12 KiB in all): the ordering score, the
 // number of cutoffs credited and the number of failed tries. The search owns
-// one shared instance, cleared at the start of every search and updated by
-// all search threads without a lock: every cell is an atomic int used with
-// relaxed plain loads and stores, so concurrent updates may lose an increment
-// (that only blurs the statistics) but never tear a value. A cell's two
-// counts are halved together when one reaches HistoryCountMax, keeping their
-// ratio, and the pruning test multiplies in 64 bits, so nothing overflows in
-// a search of any length. The notation module keeps a second, always-empty
-// instance to drive its move pickers.
+// one shared instance, cleared at the start of every search (once the root
+// moves are scored) and by "ucinewgame", and updated by all search threads
+// without a lock: every cell is an atomic int used with relaxed plain loads
+// and stores, so concurrent updates may lose an increment (that only blurs
+// the statistics) but never tear a value. A cell's two counts are halved
+// together when one reaches HistoryCountMax, keeping their ratio, and the
+// pruning test multiplies in 64 bits, so nothing overflows in a search of
+// any length. The notation module keeps a second, always-empty instance to
+// drive its move pickers.
 #ifndef TARNWICK_HISTORY_H
 #define TARNWICK_HISTORY_H
 

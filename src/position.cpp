@@ -153,6 +153,7 @@ void Position::copy(const Position& pos) {
   std::memcpy(index, pos.index, sizeof(index));
   sideToMove = pos.sideToMove;
   gamePly = pos.gamePly;
+  plyBeforeHistory = pos.plyBeforeHistory;
   std::memcpy(history, pos.history, sizeof(history));
   initialKFile = pos.initialKFile;
   initialKRFile = pos.initialKRFile;
@@ -184,6 +185,7 @@ void Position::clear() {
 
   sideToMove = WHITE;
   gamePly = 0;
+  plyBeforeHistory = 0;
   initialKFile = FILE_E;
   initialKRFile = FILE_H;
   initialQRFile = FILE_A;
@@ -217,6 +219,7 @@ void Position::saveState() {
 void Position::compact_history() {
   if (gamePly <= MaxRootGamePly) return;
   std::memmove(history, history + gamePly - KeptHistory, KeptHistory * sizeof(Key));
+  plyBeforeHistory += gamePly - KeptHistory;
   gamePly = KeptHistory;
 }
 
@@ -343,8 +346,8 @@ bool Position::read_fen(const std::string& fen) {
     st->epSquare = make_square(file_from_char(fen[i]), rank_from_char(fen[i + 1]));
   while (i < n && fen[i] != ' ') i++;
 
-  // The half-move clock and the move number, 0 and 1 when missing. The move
-  // number has no use here, but like the clock it must be a number.
+  // The half-move clock and the move number, 0 and 1 when missing (a move
+  // number of 0 reads as 1).
   int halfMoves = 0, moveNumber = 1;
   for (int* field : {&halfMoves, &moveNumber}) {
     while (i < n && fen[i] == ' ') i++;
@@ -360,6 +363,7 @@ bool Position::read_fen(const std::string& fen) {
     *field = int(value);
   }
   st->rule50 = st->reversiblePlies = halfMoves;
+  plyBeforeHistory = 2 * (std::max(moveNumber, 1) - 1) + (sideToMove == BLACK);
 
   drop_implausible_rights();
   return true;
@@ -527,6 +531,10 @@ std::string Position::to_fen() const {
   return fen;
 }
 
+std::string Position::to_full_fen() const {
+  return to_fen() + " " + std::to_string(st->rule50) + " " + std::to_string(move_number());
+}
+
 // The board, FEN and key on standard output, after move m in notation if given.
 void Position::print(Move m) const {
   static const char* Separator = "+---+---+---+---+---+---+---+---+";
@@ -548,7 +556,7 @@ void Position::print(Move m) const {
     out << "|\n";
   }
   out << Separator << "\n"
-      << "Fen is: " << to_fen() << "\n"
+      << "Fen is: " << to_full_fen() << "\n"
       << "Key is: " << st->key << "\n";
   std::cout << out.str() << std::flush;
 }
@@ -1376,13 +1384,16 @@ int Position::see(Square from, Square to) const {
 // ---------------------------------------------------------------------------
 // Game state
 
+// Whether the position is drawn by material, the 50-move rule or a repetition
+// of any earlier position since the last irreversible move (that move's own
+// position, the game's start or a FEN root included).
 bool Position::is_draw() const {
   if (!pieces(PAWN) && st->npMaterial[WHITE] + st->npMaterial[BLACK] <= BishopValueMidgame) return true;
 
   if (st->rule50 > 100 || (st->rule50 == 100 && !is_check())) return true;
 
   int a = std::min(st->reversiblePlies, gamePly);
-  for (int i = 2; i < a; i += 2)
+  for (int i = 2; i <= a; i += 2)
     if (history[gamePly - i] == st->key) return true;
 
   return false;

@@ -84,10 +84,16 @@ class Position {
   void clear();
   void flipped_copy(const Position& pos);
   void saveState();
-  void reset_game_ply() { gamePly = 0; }
+  void reset_game_ply() {
+    plyBeforeHistory += gamePly;
+    gamePly = 0;
+  }
 
-  // Text output.
+  // Text output: the first four FEN fields (the form the search log and the
+  // probe tools write), and the whole FEN with the half-move clock and the
+  // move number.
   std::string to_fen() const;
+  std::string to_full_fen() const;
   void print(Move m = MOVE_NONE) const;
 
   // Board queries.
@@ -137,6 +143,8 @@ class Position {
   PieceType captured_piece() const { return st->capture; }
   const StateInfo* state() const { return st; }
   int game_ply() const { return gamePly; }
+  // The FEN move number: 1 at the start, up by one after each Black move.
+  int move_number() const { return (plyBeforeHistory + gamePly) / 2 + 1; }
   Phase game_phase() const;
 
   bool move_is_capture(Move m) const {
@@ -251,6 +259,9 @@ class Position {
   int index[64];
   Color sideToMove;
   int gamePly;
+  // Half-moves of the game before history[0]: those the FEN's move number
+  // and side tell, and those dropped by reset_game_ply and compact_history.
+  int plyBeforeHistory;
   Key history[MaxGameLength];
   File initialKFile, initialKRFile, initialQRFile;
   // By square: the castling rights that survive a move from or to it.

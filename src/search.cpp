@@ -1176,10 +1176,19 @@ void id_loop(const Position& pos, const Move searchMoves[]) {
   Rml.sort();
 
   {
+    // Depth 1 is shown as every later depth: one line, or the MultiPV best
+    // lines with their tags.
     std::ostringstream s;
-    s << "info depth 1\ninfo depth 1 seldepth " << sel_depth() << " score "
-      << value_to_string(Rml.get_move_score(0)) << " time " << current_search_time() << " nodes "
-      << nodes_searched() << " nps " << nps() << " pv " << move_to_string(Rml.get_move(0)) << "\n";
+    s << "info depth 1\n";
+    if (MultiPV == 1)
+      s << "info depth 1 seldepth " << sel_depth() << " score " << value_to_string(Rml.get_move_score(0))
+        << " time " << current_search_time() << " nodes " << nodes_searched() << " nps " << nps() << " pv "
+        << move_to_string(Rml.get_move(0)) << "\n";
+    else
+      for (int j = 0; j < std::min(MultiPV, Rml.move_count()); j++)
+        s << "info multipv " << j + 1 << " score " << value_to_string(Rml.get_move_score(j))
+          << " depth 1 seldepth " << sel_depth() << " time " << current_search_time() << " nodes "
+          << nodes_searched() << " nps " << nps() << " pv " << pv_text(Rml.move_pv(j)) << "\n";
     send(s.str());
   }
 
@@ -1345,8 +1354,17 @@ void read_search_options() {
   MaxThreadsPerSplitPoint = get_option_value_int_in_range("Maximum Number of Threads per Split Point");
 }
 
+void forget_earlier_searches() { H.clear(); }
+
 void update_table_from_options() {
-  TT.set_size(unsigned(get_option_value_int_in_range("Hash")));
+  const unsigned mb = unsigned(get_option_value_int_in_range("Hash"));
+  if (TT.set_size(mb) == TABLE_REFUSED) {
+    // The engine goes on with the table it has; the GUI hears why.
+    const std::string failed = "Failed to allocate " + std::to_string(mb) + " MB for transposition table.";
+    std::cerr << failed << std::endl;
+    send("info string " + failed + "\ninfo string Transposition table of " + std::to_string(TT.size_mb()) +
+         " MB in use.\n");
+  }
   if (button_was_pressed("Clear Hash")) TT.clear();
 }
 

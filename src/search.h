@@ -62,9 +62,17 @@ bool think(const Position& pos, bool infinite, bool ponder, int side_to_move, in
 extern bool EndOfInputIsQuit;
 
 // Sizes the transposition table from "Hash" and empties it when "Clear
-// Hash" was pressed. The command loop calls it at start-up and before it
-// answers "isready" or starts a new game, so no search clock pays for it.
+// Hash" was pressed; a size that cannot be had is reported (on standard
+// error and as "info string" lines) and the engine goes on. The command
+// loop calls it at start-up and before it answers "isready" or starts a new
+// game, so no search clock pays for it.
 void update_table_from_options();
+
+// Forgets what earlier searches learned that the next one would read (the
+// history table: the depth-1 scoring of the root moves orders evasions by
+// it before the search clears it), so that after "ucinewgame" a search is
+// node for node the search of a fresh engine.
+void forget_earlier_searches();
 
 // Nodes visited by all threads of the current (or last) search.
 int64_t nodes_searched();

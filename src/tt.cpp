@@ -15,12 +15,16 @@ TranspositionTable TT;
 namespace {
 
 const uint64_t MinClusters = 1024;
+// The smallest "Hash": a refused size falls back no further.
+const unsigned MinTableMb = 4;
 // Depth of the moves seeded by insert_pv: below anything a search stores.
 const Depth SeedDepth = Depth(-127 * int(OnePly));
 
 }  // namespace
 
-TranspositionTable::~TranspositionTable() { free_table_memory(memory, size_t(size) * sizeof(TTCluster)); }
+TranspositionTable::TranspositionTable() : source{allocate_table_memory, free_table_memory} {}
+
+TranspositionTable::~TranspositionTable() { release_clusters(); }
 
 uint32_t TranspositionTable::clusters_for(unsigned mbSize) {
   uint64_t bytes = uint64_t(mbSize) << 20;
@@ -29,28 +33,63 @@ uint32_t TranspositionTable::clusters_for(unsigned mbSize) {
   return uint32_t(n);
 }
 
-void TranspositionTable::set_size(unsigned mbSize) {
-  assert(mbSize >= 4 && mbSize <= 4096);
-  uint32_t n = clusters_for(mbSize);
-  if (n == size) return;
+TableSizing TranspositionTable::set_size(unsigned mbSize) {
+  assert(mbSize >= MinTableMb && mbSize <= 4096);
+  const uint32_t n = clusters_for(mbSize);
+  if (n == size) {
+    refusedSize = 0;
+    return TABLE_SIZED;
+  }
+  if (n == refusedSize) return TABLE_REFUSED_BEFORE;
 
-  free_table_memory(memory, size_t(size) * sizeof(TTCluster));
-  memory = nullptr;
-  entries = nullptr;
-  size = 0;
+  // The old clusters go first, so that the request has all the memory
+  // there is.
+  const uint32_t had = size;
+  release_clusters();
+  if (allocate_clusters(n)) {
+    refusedSize = 0;
+    return TABLE_SIZED;
+  }
+  refusedSize = n;
+
+  // Back to the old size, or, for a first table, the largest that can be had.
+  const uint32_t smallest = clusters_for(MinTableMb);
+  for (uint32_t fallback = had ? had : n / 2; fallback >= smallest; fallback /= 2)
+    if (allocate_clusters(fallback)) return TABLE_REFUSED;
+
+  std::cerr << "Failed to allocate " << MinTableMb << " MB for transposition table." << std::endl;
+  Application::exit_with_failure();
+}
+
+unsigned TranspositionTable::size_mb() const { return unsigned((uint64_t(size) * sizeof(TTCluster)) >> 20); }
+
+void TranspositionTable::use_memory(TableMemory m) {
+  release_clusters();
+  source = m;
+  refusedSize = 0;
+}
+
+bool TranspositionTable::allocate_clusters(uint32_t n) {
+  assert(!memory);
   // Zeroed, page-aligned memory (so the clusters lie on cache lines), on
   // large pages where the system grants them.
-  uint64_t total = uint64_t(n) * sizeof(TTCluster);
-  if (total <= SIZE_MAX) memory = allocate_table_memory(size_t(total));
-  if (!memory) {
-    std::cerr << "Failed to allocate " << mbSize << " MB for transposition table." << std::endl;
-    Application::exit_with_failure();
-  }
+  const uint64_t total = uint64_t(n) * sizeof(TTCluster);
+  void* m = total <= SIZE_MAX ? source.allocate(size_t(total)) : nullptr;
+  if (!m) return false;
+  memory = m;
   entries = static_cast<TTCluster*>(memory);
   size = n;
   // Zeroing writes every page, so the system hands them all over now and
   // no search pays for the faults.
   clear();
+  return true;
+}
+
+void TranspositionTable::release_clusters() {
+  if (memory) source.release(memory, size_t(size) * sizeof(TTCluster));
+  memory = nullptr;
+  entries = nullptr;
+  size = 0;
 }
 
 void TranspositionTable::clear() {

@@ -7,8 +7,11 @@
 // The size is a power of two of clusters, set from the "Hash" option
 // (4 MB .. 4096 MB) at start-up and when the option changes (taking effect
 // at the next "isready", "ucinewgame" or search, before the search's clock
-// starts); every page is written when it is allocated. The main thread
-// sizes, clears, ages and seeds it while no other thread searches.
+// starts); every page is written when it is allocated. A size the system
+// cannot give is refused: the table keeps the size it had (a first table
+// takes the largest size it can have, halving from the request), and the
+// same request is not tried again until another size is asked for. The main
+// thread sizes, clears, ages and seeds it while no other thread searches.
 //
 // Sharing: there is no lock. Every field of an entry is a relaxed atomic of
 // its own width (the layout stays 12 bytes), so concurrent stores and probes
@@ -27,6 +30,7 @@
 #define TARNWICK_TT_H
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include "depth.h"
@@ -107,17 +111,40 @@ struct TTCluster {
 static_assert(sizeof(TTEntry) == 12, "a table entry is 12 bytes");
 static_assert(sizeof(TTCluster) == 64, "a cluster is one cache line");
 
+// Where the table's memory comes from: the platform's zeroed, page-aligned
+// table memory, or a stand-in that the tests make refuse.
+struct TableMemory {
+  void* (*allocate)(size_t bytes);  // nullptr when the memory cannot be had
+  void (*release)(void* memory, size_t bytes);
+};
+
+// What set_size did with a request.
+enum TableSizing {
+  TABLE_SIZED,          // the table has the size asked for
+  TABLE_REFUSED,        // the memory could not be had: the table has its old size, emptied,
+                        // or the largest size it could have
+  TABLE_REFUSED_BEFORE  // the same request was refused last time and is not tried again
+};
+
 class TranspositionTable {
  public:
-  TranspositionTable() = default;
+  TranspositionTable();
+  explicit TranspositionTable(TableMemory m) : source(m) {}
   ~TranspositionTable();
   TranspositionTable(const TranspositionTable&) = delete;
   TranspositionTable& operator=(const TranspositionTable&) = delete;
 
   // Sizes the table to the largest power of two of clusters that fits in
   // mbSize megabytes (at least 1024 clusters); the same cluster count keeps
-  // the contents. Ends the program when the memory cannot be had.
-  void set_size(unsigned mbSize);
+  // the contents, another one empties the table. When the memory cannot be
+  // had the table keeps its size (emptied), or, having none, takes the
+  // largest size it can have, halving from mbSize. Ends the program only
+  // when not even a 4 MB table can be had.
+  TableSizing set_size(unsigned mbSize);
+  // The table's size in megabytes (0 before the first set_size).
+  unsigned size_mb() const;
+  // For the tests: gives the table back and takes its memory from m.
+  void use_memory(TableMemory m);
   // Empties every entry.
   void clear();
   // Stores a search result under the replacement rules.
@@ -166,9 +193,17 @@ class TranspositionTable {
   TTEntry* first_entry(Key posKey) { return entries[uint32_t(posKey) & (size - 1)].data; }
 
  private:
+  // Takes n zeroed clusters from the source into the empty table; false
+  // (the table still empty) when the source refuses.
+  bool allocate_clusters(uint32_t n);
+  // Gives the clusters back; the table is then empty.
+  void release_clusters();
+
+  TableMemory source;
   uint32_t size = 0;
   TTCluster* entries = nullptr;  // the clusters: memory itself, page-aligned
   void* memory = nullptr;
+  uint32_t refusedSize = 0;  // the cluster count last refused, 0 if none
   uint8_t generation = 0;
 };
 

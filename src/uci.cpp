@@ -54,6 +54,7 @@ bool cmd_isready(UCIInputParser&) {
 bool cmd_ucinewgame(UCIInputParser&) {
   push_button("Clear Hash");
   update_table_from_options();
+  forget_earlier_searches();
   Position::init_piece_square_tables();
   RootPosition.from_fen(StartPosition);
   skill_new_game();

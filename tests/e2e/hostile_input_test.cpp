@@ -100,7 +100,7 @@ void expect_normal_search(EngineProcess& e, const std::string& what) {
   e.send("isready");
   std::string fen;
   for (const std::string& l : e.read_until("readyok"))
-    if (starts_with(l, "Fen is: ")) fen = l.substr(8) + " 0 1";
+    if (starts_with(l, "Fen is: ")) fen = l.substr(8);
   ASSERT_FALSE(fen.empty()) << what;
   e.send("go depth 3");
   e.send("isready");
@@ -168,11 +168,11 @@ TEST(HostileInput, NulAndBinaryBytes) {
     std::string what, script, fen;
   } boards[] = {
       {"NUL in a move list", bytes("position startpos moves e2e4 \0 e7e5\n"),
-       "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -"},
+       "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"},
       {"high byte move", "position startpos moves \xe2\x80\x94\xff e2e4\n",
-       "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"},
+       "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"},
       {"NUL in a FEN", bytes("position startpos moves d2d4\nposition fen 8/8/8/8/8/8/8/K1k\0 w - -\n"),
-       "rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq -"},
+       "rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq - 0 1"},
   };
   for (const Board& b : boards) {
     RunResult r = run_then_ready(b.script + "d\n", b.what);
@@ -204,13 +204,15 @@ TEST(HostileInput, TenThousandMoves) {
   struct Case {
     std::string what, line, fen;
   } cases[] = {
-      {"reversible moves", "position startpos moves e2e4 e7e5" + knights, expected.to_fen()},
+      // The half-move clock counts every knight move, the move number every
+      // pair of moves.
+      {"reversible moves", "position startpos moves e2e4 e7e5" + knights, expected.to_fen() + " 10000 5002"},
       {"then a pawn move and more", "position startpos moves e2e4 e7e5" + knights + " d2d4" + knights,
-       "rnbqkbnr/pppp1ppp/8/4p3/3PP3/8/PPP2PPP/RNBQKBNR b KQkq -"},
+       "rnbqkbnr/pppp1ppp/8/4p3/3PP3/8/PPP2PPP/RNBQKBNR b KQkq - 0 5002"},  // the knights stop at once
       {"ended by a wrong word", "position startpos moves e2e4 e7e5" + knights + " e1e8" + knights,
-       expected.to_fen()},
+       expected.to_fen() + " 10000 5002"},
       {"the same illegal move", "position startpos moves e2e4" + repeated(" e2e4", 50000),
-       "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -"},
+       "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"},
   };
   for (const Case& c : cases) {
     EngineProcess e;
@@ -221,7 +223,7 @@ TEST(HostileInput, TenThousandMoves) {
     RunResult r;
     r.lines = e.read_until("readyok");
     EXPECT_EQ(last_fen(r), c.fen) << c.what;
-    if (c.fen == expected.to_fen()) {
+    if (c.fen.rfind(expected.to_fen(), 0) == 0) {
       bool found = false;
       for (const std::string& l : r.lines) found = found || l == "key: " + key.str();
       EXPECT_TRUE(found) << c.what;
@@ -240,8 +242,8 @@ TEST(HostileInput, TenThousandMoves) {
 // position (after d2d4) and drops its move list; an accepted one is read
 // as shown, and its move list (e2e4) is played.
 TEST(HostileInput, FenWithEachFieldWrong) {
-  const std::string before = "rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq -";
-  const std::string afterE4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -";
+  const std::string before = "rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq - 0 1";
+  const std::string afterE4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1";
   const std::string board = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
   struct Case {
     std::string fen;
@@ -267,7 +269,7 @@ TEST(HostileInput, FenWithEachFieldWrong) {
       {board + " w KQkqZ - 0 1", "", afterE4},
       {board + " w KKQQkq - 0 1", "", afterE4},
       {board + " w qkQK - 0 1", "", afterE4},
-      {board + " w 12 - 0 1", "", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b - -"},
+      {board + " w 12 - 0 1", "", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b - - 0 1"},
       // En passant: squares off the board or on the wrong rank are dropped.
       {board + " w KQkq e9 0 1", "", afterE4},
       {board + " w KQkq z3 0 1", "", afterE4},
@@ -277,7 +279,7 @@ TEST(HostileInput, FenWithEachFieldWrong) {
       // The counters: non-negative numbers, however large, or missing
       // (the move list follows at once).
       {board + " w KQkq -", "", afterE4},
-      {board + " w KQkq - 5", "", afterE4},
+      {board + " w KQkq - 5", "", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"},
       {board + " w KQkq - -1 1", "Error in FEN at character 53", before},
       {board + " w KQkq - abc 1", "Error in FEN at character 53", before},
       {board + " w KQkq - 5x 1", "Error in FEN at character 54", before},
@@ -285,7 +287,8 @@ TEST(HostileInput, FenWithEachFieldWrong) {
       {board + " w KQkq - 0 0", "", afterE4},
       {board + " w KQkq - 0 -7", "Error in FEN at character 55", before},
       {board + " w KQkq - 0 1.5", "Error in FEN at character 56", before},
-      {board + " w KQkq - 0 99999999999", "", afterE4},
+      {board + " w KQkq - 0 99999999999", "",
+       "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1000000"},
       {board + " w KQkq - 0 1 extra words", "", afterE4},
   };
   for (const Case& c : cases) {
@@ -329,7 +332,7 @@ TEST(HostileInput, EveryOptionWithBadValues) {
     script += "setoption name Clear Hash\nucinewgame\nposition startpos moves e2e4\nd\nuci\n";
     RunResult r = run_then_ready(script, std::string("value ") + v);
     EXPECT_EQ(r.out.find("No such option"), std::string::npos) << v;
-    EXPECT_EQ(last_fen(r), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -") << v;
+    EXPECT_EQ(last_fen(r), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1") << v;
     std::string::size_type id = r.out.find("id name ");
     ASSERT_NE(id, std::string::npos) << v;
     EXPECT_EQ(r.out.substr(id), listing.out.substr(listing.out.find("id name ")) + "readyok\n") << v;

@@ -152,7 +152,7 @@ TEST(KeptInput, NewGameAndIsreadyDuringASearch) {
   std::string fen;
   for (const std::string& l : lines)
     if (starts_with(l, "Fen is: ")) fen = l.substr(8);
-  EXPECT_EQ(fen, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+  EXPECT_EQ(fen, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
   EXPECT_EQ(lines.back(), "readyok");
   e.send("quit");
   EXPECT_EQ(e.wait_exit(), 0);

@@ -12,7 +12,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
+#include <utility>
 
 #include "engine_process.h"
 #include "engine_setup.h"
@@ -261,6 +263,29 @@ TEST(Search, RepetitionIsADraw) {
   expect_well_formed(lines);
   EXPECT_EQ(lines.back().substr(0, 13), "bestmove g1h1");
   EXPECT_EQ(score_of(last_pv_line(lines)), "cp 0");
+}
+
+// The draw is seen on the move that repeats the position right after the
+// last irreversible move of the move list (the capture c4f1), and on the
+// move that returns to a FEN root: the line ends there.
+TEST(Search, RepetitionOfTheFirstReversiblePosition) {
+  const struct {
+    const char* fen;
+    std::vector<std::string> pv;
+    const char* bestmove;
+  } cases[] = {
+      {"8/7k/RR6/8/2q5/6PP/8/5B1K b - - 0 1 moves c4f1 h1h2 f1f2 h2h1", {"f2f1"}, "bestmove f2f1"},
+      {"8/7k/RR6/8/8/6PP/5q2/7K b - - 0 1", {"f2f1", "h1h2", "f1f2", "h2h1"}, "bestmove f2f1 ponder h1h2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fen);
+    Search s(c.fen, "go depth 12", {"Threads value 1"});
+    expect_well_formed(s.lines);
+    std::string last = last_pv_line(s.lines);
+    EXPECT_EQ(score_of(last), "cp 0");
+    EXPECT_EQ(pv_of(last), c.pv) << last;
+    EXPECT_EQ(s.lines.back(), c.bestmove);
+  }
 }
 
 // A FEN's half-move clock counts toward the 50-move rule, and castling
@@ -539,6 +564,55 @@ TEST(Search, MultiPV) {
     ASSERT_FALSE(firstLine.empty());
     // "bestmove" is the first move of the last "multipv 1" line.
     EXPECT_EQ(words(s.lines.back())[1], pv_of(firstLine)[0]);
+  }
+}
+
+// After "ucinewgame" nothing of the earlier searches is left: the search is
+// node for node the search of a fresh engine (here the earlier search's
+// history table ordered the evasions of the depth-1 scoring).
+TEST(Search, NewGameSearchesAsAFreshEngine) {
+  const std::string target = "position startpos moves e2e4 e7e5";
+  auto searched = [](EngineProcess& e) {
+    e.send("go depth 7");
+    std::vector<std::string> lines = read_to_bestmove(e);
+    expect_well_formed(lines);
+    std::string summary;
+    for (const std::string& l : lines)
+      if (starts_with(l, "info nodes ")) summary = l;
+    return std::make_pair(field_of(summary, "nodes"), lines.empty() ? std::string() : lines.back());
+  };
+  EngineProcess fresh;
+  fresh.send("setoption name Threads value 1");
+  fresh.send("setoption name OwnBook value false");
+  fresh.send(target);
+  auto first = searched(fresh);
+
+  EngineProcess used;
+  used.send("setoption name Threads value 1");
+  used.send("setoption name OwnBook value false");
+  used.send("position fen r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
+  used.send("go depth 10");
+  read_to_bestmove(used);
+  used.send("ucinewgame");
+  used.send(target);
+  EXPECT_EQ(searched(used), first);
+  EXPECT_GT(first.first, 0);
+}
+
+// With MultiPV every depth, the first included, gives its lines, each with
+// its "multipv" tag; no line goes untagged.
+TEST(Search, MultiPVAtEveryDepth) {
+  for (int depth : {1, 3}) {
+    SCOPED_TRACE("depth " + std::to_string(depth));
+    Search s(StartFen, "go depth " + std::to_string(depth), {"MultiPV value 4"});
+    expect_sound_result(StartFen, s.lines);
+    std::set<std::pair<int, int>> shown;  // line number, depth
+    for (const std::string& l : s.lines) {
+      EXPECT_FALSE(starts_with(l, "info depth") && l.find(" pv ") != std::string::npos) << l;
+      if (starts_with(l, "info multipv ")) shown.insert({field_of(l, "multipv"), field_of(l, "depth")});
+    }
+    for (int d = 1; d <= depth; d++)
+      for (int line = 1; line <= 4; line++) EXPECT_TRUE(shown.count({line, d})) << line << " at depth " << d;
   }
 }
 

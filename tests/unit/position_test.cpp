@@ -363,7 +363,7 @@ TEST_F(PositionTest, PrintShowsBoardFenAndKey) {
       "| . |   | . |   | . |   | . |   |\n" + sep + "|   | . |   | . |   | . |   | . |\n" + sep +
       "| . |   | . |   | . |   | . |   |\n" + sep + "|   | . |   | . |   | . |   | . |\n" + sep +
       "| P | P | P | P | P | P | P | P |\n" + sep + "| R | N | B | Q | K | B | N | R |\n" + sep +
-      "Fen is: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -\n" +
+      "Fen is: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n" +
       "Key is: " + std::to_string(pos.get_key()) + "\n";
   EXPECT_EQ(out, expected);
 }

@@ -6,6 +6,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine_setup.h"
 #include "movegen.h"
@@ -120,14 +121,35 @@ TEST_F(QueryTest, DrawByMaterial) {
   for (const Case& c : cases) EXPECT_EQ(position_from_fen(c.fen).is_draw(), c.draw) << c.fen;
 }
 
-TEST_F(QueryTest, RepetitionComparesPositionsTwoOrMorePliesBack) {
-  Position pos = position_from_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-  std::deque<StateInfo> states;
-  play(pos, states, {"g1f3", "g8f6", "f3g1", "f6g8"});
-  EXPECT_EQ(pos.rule_50_counter(), 4);
-  EXPECT_FALSE(pos.is_draw());  // only the position two plies back is compared
-  play(pos, states, {"g1f3", "g8f6"});
-  EXPECT_TRUE(pos.is_draw());
+// A repetition counts against every earlier position since the last
+// irreversible move: that move's own position, the game's start and a FEN
+// root (whatever its clock) included.
+TEST_F(QueryTest, RepetitionLooksBackToTheLastIrreversibleMove) {
+  const char* const start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+  const char* const queenTakes = "8/7k/RR6/8/2q5/6PP/8/5B1K b - - 0 1";
+  const struct {
+    const char* fen;
+    std::vector<std::string> moves;
+    bool draw;
+  } cases[] = {
+      {start, {"g1f3", "g8f6", "f3g1"}, false},
+      {start, {"g1f3", "g8f6", "f3g1", "f6g8"}, true},  // the game's start again
+      {start, {"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6"}, true},
+      {start, {"e2e4", "g8f6", "g1f3", "f6g8", "f3g1"}, true},  // the position after the pawn move
+      {start, {"g1f3", "g8f6", "f3g1", "f6g8", "e2e4"}, false},
+      {queenTakes, {"c4f1", "h1h2", "f1f2", "h2h1"}, false},
+      {queenTakes, {"c4f1", "h1h2", "f1f2", "h2h1", "f2f1"}, true},  // the position after the capture
+      {"8/7k/RR6/8/8/6PP/5q2/7K b - - 0 1", {"f2f1", "h1h2", "f1f2", "h2h1"}, true},  // the FEN root
+      {"8/7k/RR6/8/8/6PP/5q2/7K b - - 17 40", {"f2f1", "h1h2", "f1f2", "h2h1"}, true},
+      {"8/7k/RR6/8/8/6PP/5q2/7K b - - 17 40", {"f2f1", "h1h2", "f1f2"}, false},
+  };
+  for (const auto& c : cases) {
+    Position pos = position_from_fen(c.fen);
+    std::deque<StateInfo> states;
+    play(pos, states, c.moves);
+    ASSERT_EQ(states.size(), c.moves.size()) << c.fen;
+    EXPECT_EQ(pos.is_draw(), c.draw) << c.fen << " after " << c.moves.size() << " moves";
+  }
 }
 
 // Plays 99 reversible half-moves that never repeat a position and give no

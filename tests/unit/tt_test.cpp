@@ -13,6 +13,7 @@
 
 #include "engine_setup.h"
 #include "movegen.h"
+#include "platform.h"
 #include "position.h"
 #include "value.h"
 
@@ -79,16 +80,84 @@ TEST_F(TTTest, EveryPageIsResidentOnceSized) {
   EXPECT_EQ(missing, 0u) << "of " << resident.size() << " pages";
 }
 
+// Table memory that refuses to hold more than MemoryLimit bytes in all, and
+// counts the requests.
+size_t MemoryLimit = 0, MemoryInUse = 0;
+int MemoryRequests = 0;
+void* limited_allocate(size_t bytes) {
+  MemoryRequests++;
+  if (MemoryInUse + bytes > MemoryLimit) return nullptr;
+  void* m = allocate_table_memory(bytes);
+  if (m) MemoryInUse += bytes;
+  return m;
+}
+void limited_release(void* memory, size_t bytes) {
+  free_table_memory(memory, bytes);
+  MemoryInUse -= bytes;
+}
+const TableMemory LimitedMemory{limited_allocate, limited_release};
+const size_t MB = size_t(1) << 20;
+
+// A size that cannot be had leaves a working table: the one it had (of the
+// same size, emptied), or for a first table the largest that can be had,
+// halving from the request. The same request is not tried again until
+// another size is asked for.
+TEST(TTSizing, ARefusedSizeKeepsAWorkingTable) {
+  TranspositionTable t(LimitedMemory);
+  MemoryLimit = 20 * MB;
+  MemoryRequests = 0;
+  EXPECT_EQ(t.set_size(1024), TABLE_REFUSED);
+  EXPECT_EQ(t.size_mb(), 16u);  // 1024, 512, ..., 32 refused
+  EXPECT_EQ(MemoryRequests, 7);
+  EXPECT_EQ(t.set_size(1024), TABLE_REFUSED_BEFORE);
+  EXPECT_EQ(MemoryRequests, 7);
+  EXPECT_EQ(t.size_mb(), 16u);
+
+  const Key key = 0xABCDEF0012345678ULL;
+  EXPECT_EQ(t.set_size(8), TABLE_SIZED);
+  t.store(key, Value(77), VALUE_TYPE_EXACT, Depth(6), SomeMove);
+  EXPECT_EQ(t.set_size(64), TABLE_REFUSED);
+  EXPECT_EQ(t.size_mb(), 8u);
+  TTEntry e;
+  EXPECT_FALSE(t.retrieve(key, e));
+  t.store(key, Value(77), VALUE_TYPE_EXACT, Depth(6), SomeMove);
+  EXPECT_TRUE(t.retrieve(key, e));
+
+  // Once another size was asked for, the refused one is tried again.
+  EXPECT_EQ(t.set_size(8), TABLE_SIZED);
+  EXPECT_TRUE(t.retrieve(key, e));  // the same size keeps the contents
+  MemoryLimit = 70 * MB;
+  EXPECT_EQ(t.set_size(64), TABLE_SIZED);
+  EXPECT_EQ(t.size_mb(), 64u);
+
+  // The old table is given back before the new one is asked for: 64 MB
+  // and 32 MB at once would not fit.
+  EXPECT_EQ(t.set_size(32), TABLE_SIZED);
+  EXPECT_EQ(t.set_size(64), TABLE_SIZED);
+
+  // The largest size fails cleanly in any process.
+  EXPECT_EQ(t.set_size(4096), TABLE_REFUSED);
+  EXPECT_EQ(t.size_mb(), 64u);
+}
+
+TEST(TTSizingDeathTest, NotEvenTheSmallestTableEndsTheProgram) {
+  EXPECT_EXIT(
+      {
+        TranspositionTable t(LimitedMemory);
+        MemoryLimit = 1 * MB;
+        t.set_size(64);
+      },
+      ::testing::ExitedWithCode(1), "Failed to allocate 4 MB for transposition table\\.");
+}
+
 // (A 64-bit process is no longer given the largest table in a test: it is
 // written through at once, 4 GB of memory and more under the sanitizers.)
 #if !(TARNWICK_64BIT || UINTPTR_MAX > 0xFFFFFFFFu)
-TEST(TTSizingDeathTest, TheLargestSizeFailsCleanlyInA32BitProcess) {
-  EXPECT_EXIT(
-      {
-        TranspositionTable t;
-        t.set_size(4096);
-      },
-      ::testing::ExitedWithCode(1), "Failed to allocate 4096 MB for transposition table\\.");
+TEST(TTSizing, TheLargestSizeIsRefusedCleanlyInA32BitProcess) {
+  TranspositionTable t;
+  t.set_size(4);
+  EXPECT_EQ(t.set_size(4096), TABLE_REFUSED);
+  EXPECT_EQ(t.size_mb(), 4u);
 }
 #endif
 

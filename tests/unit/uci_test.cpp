@@ -8,6 +8,7 @@
 
 #include "application.h"
 #include "engine_setup.h"
+#include "platform.h"
 #include "position.h"
 #include "tt.h"
 #include "ucioption.h"
@@ -205,6 +206,38 @@ TEST_F(UciTest, TheTableIsSizedAndClearedBeforeReadyok) {
   EXPECT_TRUE(handle_command("isready"));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "readyok\n");
   EXPECT_TRUE(TT.retrieve(key, e));
+  TT.set_size(4);
+}
+
+// Table memory of at most 16 MB at a time.
+void* small_allocate(size_t bytes) {
+  return bytes <= (size_t(16) << 20) ? allocate_table_memory(bytes) : nullptr;
+}
+
+// A "Hash" the machine cannot give is reported once, on both streams; the
+// table keeps its size and the engine answers "readyok".
+TEST_F(UciTest, AHashThatCannotBeHadKeepsTheTable) {
+  TT.use_memory(TableMemory{small_allocate, free_table_memory});
+  set_option_value("Hash", "8");
+  TT.set_size(8);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(handle_command("setoption name Hash value 1024"));
+  EXPECT_TRUE(handle_command("isready"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Failed to allocate 1024 MB for transposition table.\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "info string Failed to allocate 1024 MB for transposition table.\n"
+            "info string Transposition table of 8 MB in use.\n"
+            "readyok\n");
+  EXPECT_EQ(TT.cluster_count(), TranspositionTable::clusters_for(8));
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(handle_command("isready"));
+  EXPECT_TRUE(handle_command("ucinewgame"));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "readyok\n");
+  EXPECT_TRUE(handle_command("setoption name Hash value 16"));
+  EXPECT_TRUE(handle_command("isready"));
+  EXPECT_EQ(TT.cluster_count(), TranspositionTable::clusters_for(16));
+  TT.use_memory(TableMemory{allocate_table_memory, free_table_memory});
   TT.set_size(4);
 }
 
