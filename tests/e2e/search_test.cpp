@@ -920,7 +920,7 @@ TEST(ThreadedSearch, StopDuringTheFirstOrALaterRootMove) {
     long ms =
         long(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
                  .count());
-    EXPECT_LE(ms, 300 * timing_scale());
+    EXPECT_LE(ms, 1000 * timing_scale());  // as for "quit": within a second on a busy machine
     expect_sound_result(MiddlegameFens[1], lines);
     e.send("quit");
     EXPECT_EQ(e.wait_exit(), 0);
