@@ -1061,8 +1061,9 @@ Value root_search(Position& pos, SearchStack ss[], RootMoveList& rml, Value alph
       if (split_root(pos, ss, &alpha, beta, i, count)) break;
     }
 
+    // A fail high of the iteration before, by whichever thread, is over.
     RootMoveNumber = i + 1;
-    Threads[0].failHighRoot.store(false, std::memory_order_relaxed);
+    for (int t = 0; t < ActiveThreads; t++) Threads[t].failHighRoot.store(false, std::memory_order_relaxed);
     start_root_count(i, 0);
     Value value = search_root_move(pos, ss, i, alpha, beta, 0, nullptr);
     RootCounts counts = end_root_count(i, 0);
