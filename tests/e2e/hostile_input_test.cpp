@@ -46,8 +46,6 @@ std::string last_fen(const RunResult& r) {
   return fen;
 }
 
-bool starts_with(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
-
 std::vector<std::string> words_of(const std::string& line) {
   std::istringstream is(line);
   std::vector<std::string> w;

@@ -20,8 +20,6 @@ const std::string StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq
 // A position in which no move of the start position is legal.
 const std::string OtherFen = "6k1/1ppq2pp/p7/3p1r2/4r2P/6b1/P1PR4/2R4K w - - 0 29";
 
-bool starts_with(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
-
 // Whether a "bestmove" line names a legal move of fen.
 bool legal_bestmove(const std::string& fen, const std::string& line) {
   ensure_engine_initialized();

@@ -25,16 +25,6 @@ namespace {
 
 const char* const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
-bool starts_with(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
-
-std::vector<std::string> words(const std::string& line) {
-  std::istringstream is(line);
-  std::vector<std::string> w;
-  std::string t;
-  while (is >> t) w.push_back(t);
-  return w;
-}
-
 // Lines up to and including the first "bestmove" line.
 // How much the timing bounds stretch on a slow build or under emulation
 // (TARNWICK_TEST_TIMEOUT_SCALE): 1 normally.
@@ -405,9 +395,7 @@ TEST(Search, MoveTimeIsKept) {
   auto start = std::chrono::steady_clock::now();
   e.send("go movetime 300");
   std::vector<std::string> lines = read_to_bestmove(e);
-  long ms =
-      long(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
-               .count());
+  long ms = ms_since(start);
   expect_sound_result(StartFen, lines);
   EXPECT_GE(ms, 290);
   EXPECT_LE(ms, 300 + 250 * timing_scale());
@@ -423,17 +411,14 @@ TEST(Search, ClocksAreKept) {
   auto start = std::chrono::steady_clock::now();
   e.send("go wtime 1000 btime 1000");
   std::vector<std::string> lines = read_to_bestmove(e);
-  long ms =
-      long(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
-               .count());
+  long ms = ms_since(start);
   expect_sound_result(StartFen, lines);
   EXPECT_LE(ms, 800);
   // A depth limit with a clock still keeps the clock.
   start = std::chrono::steady_clock::now();
   e.send("go depth 60 wtime 500 btime 500 movestogo 0");
   lines = read_to_bestmove(e);
-  ms = long(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
-                .count());
+  ms = ms_since(start);
   expect_sound_result(StartFen, lines);
   EXPECT_LE(ms, 450);
 }
@@ -489,9 +474,7 @@ TEST(Search, PonderhitTurnsToTheClock) {
   // answer comes well within a second.
   auto start = std::chrono::steady_clock::now();
   std::vector<std::string> lines = read_to_bestmove(e, 3000);
-  long ms =
-      long(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
-               .count());
+  long ms = ms_since(start);
   expect_sound_result(StartFen, lines);
   EXPECT_LE(ms, 1000);
 }
@@ -917,9 +900,7 @@ TEST(ThreadedSearch, StopDuringTheFirstOrALaterRootMove) {
     auto start = std::chrono::steady_clock::now();
     e.send("stop");
     std::vector<std::string> lines = read_to_bestmove(e, 5000 * timing_scale());
-    long ms =
-        long(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
-                 .count());
+    long ms = ms_since(start);
     EXPECT_LE(ms, 1000 * timing_scale());  // as for "quit": within a second on a busy machine
     expect_sound_result(MiddlegameFens[1], lines);
     e.send("quit");
@@ -964,9 +945,7 @@ TEST(ThreadedSearch, QuitAndEndOfInputDuringAnEightThreadSearch) {
     else
       e.close_input();
     EXPECT_EQ(e.wait_exit(5000), 0);
-    long ms =
-        long(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
-                 .count());
+    long ms = ms_since(start);
     EXPECT_LE(ms, 1000 * timing_scale());
   }
 }

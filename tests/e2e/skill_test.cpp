@@ -20,16 +20,6 @@
 
 namespace {
 
-bool starts_with(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
-
-std::vector<std::string> words(const std::string& line) {
-  std::istringstream is(line);
-  std::vector<std::string> w;
-  std::string t;
-  while (is >> t) w.push_back(t);
-  return w;
-}
-
 // The value after a word in an info line; "" when the word is not there.
 std::string field(const std::string& line, const std::string& name) {
   std::vector<std::string> w = words(line);

@@ -300,3 +300,18 @@ RunResult run_engine(const std::string& script, const std::vector<std::string>& 
   r.popcntLine = e.popcnt_line_seen();
   return r;
 }
+
+bool starts_with(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
+
+std::vector<std::string> words(const std::string& line) {
+  std::istringstream is(line);
+  std::vector<std::string> w;
+  std::string t;
+  while (is >> t) w.push_back(t);
+  return w;
+}
+
+long ms_since(std::chrono::steady_clock::time_point start) {
+  return long(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                  .count());
+}

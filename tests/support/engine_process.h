@@ -16,6 +16,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,13 @@ extern const char* const PopcntLine;
 extern const bool PopcntBuild;
 
 // The outcome of a whole script run.
+// Whether s begins with prefix.
+bool starts_with(const std::string& s, const std::string& prefix);
+// The words of a line of output, split at white space.
+std::vector<std::string> words(const std::string& line);
+// Milliseconds since start on the steady clock.
+long ms_since(std::chrono::steady_clock::time_point start);
+
 struct RunResult {
   std::string out, err;
   std::vector<std::string> lines;  // out split into lines
