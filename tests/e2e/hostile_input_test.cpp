@@ -46,19 +46,11 @@ std::string last_fen(const RunResult& r) {
   return fen;
 }
 
-std::vector<std::string> words_of(const std::string& line) {
-  std::istringstream is(line);
-  std::vector<std::string> w;
-  std::string t;
-  while (is >> t) w.push_back(t);
-  return w;
-}
-
 // Whether a "bestmove" line names a legal move of fen, and its ponder move
 // (if any) a legal reply; "bestmove (none)" only when there is no move.
 ::testing::AssertionResult legal_bestmove(const std::string& fen, const std::string& line) {
   ensure_engine_initialized();
-  std::vector<std::string> w = words_of(line);
+  std::vector<std::string> w = words(line);
   Position pos;
   if (!pos.from_fen(fen)) return ::testing::AssertionFailure() << "bad FEN " << fen;
   if (w.size() < 2 || w[0] != "bestmove") return ::testing::AssertionFailure() << "no bestmove: " << line;
@@ -519,7 +511,7 @@ TEST(HostileInput, EveryCommandDuringASearch) {
     EngineProcess e;
     e.send(std::string("setoption name Threads value ") + s.threads);
     for (const std::string& d : during) {
-      std::vector<std::string> w = words_of(d);
+      std::vector<std::string> w = words(d);
       const std::string first = w.empty() ? "" : w[0];
       // "isready" is answered at once; after "ponderhit" the search may end
       // on its own before it reads the "isready" that follows.
