@@ -42,7 +42,9 @@ std::atomic<bool> AllThreadsShouldExit{false};
 // threads then skip the spin, which would only keep a searching thread
 // waiting for the processor.
 std::atomic<bool> Oversubscribed{false};
-SpinLock MPLock;
+// Taken at every split: on a line of its own, so that it does not take a line
+// the search reads at every node (such as the table's) away from every thread.
+alignas(64) SpinLock MPLock;
 Lock WaitLock;
 WaitCondition WaitCond;
 SplitPoint SplitPointStack[THREAD_MAX][MaxActiveSplitPoints];
@@ -165,6 +167,9 @@ Move sp_next_move(SplitPoint* sp, int* moveCount) {
 // serial search, and a cutoff stops the split point.
 void sp_update(SplitPoint* sp, SearchStack* ss, Move move, Value value, int threadID) {
   const int ply = sp->frame.ply;
+  // The best value only rises, so a move that does not beat it as last seen
+  // cannot beat it under the lock either: most moves fail low, and skip it.
+  if (value <= sp->bestValue.load(std::memory_order_relaxed)) return;
   std::lock_guard<SpinLock> guard(sp->lock);
   if (value <= sp->bestValue.load(std::memory_order_relaxed) || thread_should_stop(threadID)) return;
   sp->bestValue.store(value, std::memory_order_relaxed);

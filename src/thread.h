@@ -77,7 +77,7 @@ const int MaxActiveSplitPoints = 8;
 // and as a helper below each of them and once above them all.
 const int StackLevels = 2 * MaxActiveSplitPoints + 1;
 
-struct SplitPoint {
+struct alignas(64) SplitPoint {
   SplitPoint* parent = nullptr;
   Position pos;
   // Each working thread's copy of the search stack, from its own pool.
@@ -97,13 +97,18 @@ struct SplitPoint {
   Move* movesSearched;
   std::atomic<int> moves;
   std::atomic<int> cpus;
-  std::atomic<bool> finished;
+  // Set once, by a cutoff; read by every thread below at every move, so on a
+  // line of its own, away from the lock and the move count that each move
+  // taken here writes.
+  alignas(64) std::atomic<bool> finished;
   // The root: moves counts the root moves handed out, of rootMoves.
   bool root = false;
   int rootMoves = 0;
   // The root move whose subtree holds the node (-1 at the root).
   int rootMove = -1;
 };
+
+static_assert(alignof(SplitPoint) == 64, "split points start on cache lines of their own");
 
 // A thread's record, in three cache lines: what other threads read at every
 // move of a node deep enough to split (its flags), what the thread writes at

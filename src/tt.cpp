@@ -10,7 +10,8 @@
 #include "movegen.h"
 #include "platform.h"
 
-TranspositionTable TT;
+// Read at every node by every thread: on cache lines of its own.
+alignas(64) TranspositionTable TT;
 
 namespace {
 

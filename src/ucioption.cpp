@@ -183,6 +183,11 @@ int get_option_value_int_in_range(const std::string& name) {
   return std::max(it->second.minValue, std::min(v, it->second.maxValue));
 }
 
+bool option_is_default(const std::string& name) {
+  Options::const_iterator it = options.find(name);
+  return it != options.end() && it->second.currentValue == it->second.defaultValue;
+}
+
 void set_option_value(const std::string& name, const std::string& value) {
   std::string v = value == "true" ? "1" : value == "false" ? "0" : value;
   Options::iterator it = options.find(name);

@@ -32,6 +32,9 @@ std::string get_option_text(const std::string& name);
 // number). Other option types read as get_option_value_int.
 int get_option_value_int_in_range(const std::string& name);
 
+// Whether the option holds its default value (false for an unknown name).
+bool option_is_default(const std::string& name);
+
 // Stores a value ("true"/"false" become "1"/"0") unchecked, or prints
 // "No such option: " and the name.
 void set_option_value(const std::string& name, const std::string& value);

@@ -390,4 +390,32 @@ TEST_F(SearchNodeTest, NoRootMoveIsSearchedDeeperThanItsIteration) {
   init_eval(1);
 }
 
+// With many threads a split point takes more of them, unless the user chose
+// another number than the default: a value set is always the one used.
+TEST_F(SearchNodeTest, ThreadsPerSplitPointFollowTheThreadCountUnlessSet) {
+  const std::string name = "Maximum Number of Threads per Split Point";
+  const std::string byDefault = get_option_text(name);
+  struct Case {
+    const char* threads;
+    std::string perSplitPoint;
+    int used;
+  } cases[] = {{"4", byDefault, 5}, {"8", byDefault, 8}, {"8", "6", 6}, {"14", "4", 4}, {"2", "7", 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("threads ") + c.threads + ", option " + c.perSplitPoint);
+    set_option_value("Threads", c.threads);
+    set_option_value(name, c.perSplitPoint);
+    Position pos = position_from_fen(StartPosition);
+    int time[2] = {0, 0}, inc[2] = {0, 0};
+    Move searchMoves[1] = {MOVE_NONE};
+    testing::internal::CaptureStdout();
+    think(pos, false, false, pos.side_to_move(), time, inc, 0, 2, 0, 0, searchMoves);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(MaxThreadsPerSplitPoint, c.used);
+  }
+  set_option_value(name, byDefault);
+  set_option_value("Threads", "1");
+  ActiveThreads = 1;
+  init_eval(1);
+}
+
 }  // namespace
