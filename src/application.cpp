@@ -61,7 +61,9 @@ Application::Application() {
   init_uci_options();        // before anything reads an option
   Position::init_zobrist();  // first draws of the freshly seeded generator
   Position::init_piece_square_tables();
-  init_eval(1);  // material and pawn tables of thread 0 (they build the endgame registry)
+  // Material and pawn tables of thread 0 (they build the endgame registry):
+  // without them nothing can be searched.
+  if (init_eval(1) == 0) exit_with_failure();
   read_weights(WHITE);  // the weights of the options' defaults until a search or "eval" reads them again
   init_bitbases();
   init_threads();  // idle search threads

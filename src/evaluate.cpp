@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
+#include <new>
 #include <string>
 
 #include "material.h"
@@ -679,23 +680,47 @@ Value quick_evaluate(const Position& pos) {
 
 // --- Start-up and weights -------------------------------------------------------
 
-void init_eval(int threads) {
+namespace {
+
+TableMemory ThreadTableMemory = SystemTableMemory;
+
+// Makes a table with the threads' table memory: nullptr when it is not ready.
+template <typename Table>
+Table* make_table(unsigned entries) {
+  Table* t = new (std::nothrow) Table(entries, ThreadTableMemory);
+  if (t && !t->ready()) {
+    delete t;
+    t = nullptr;
+  }
+  return t;
+}
+
+}  // namespace
+
+void use_thread_table_memory(TableMemory m) { ThreadTableMemory = m; }
+
+int init_eval(int threads) {
   // "Threads" comes from the options: never drop thread 0, never go past
   // the table slots.
   if (threads < 1) threads = 1;
   if (threads > THREAD_MAX) threads = THREAD_MAX;
 
-  for (int i = 0; i < THREAD_MAX; i++) {
-    if (i < threads) {
-      if (!PawnTable[i]) PawnTable[i] = new PawnInfoTable(PawnTableSize);
-      if (!MaterialTable[i]) MaterialTable[i] = new MaterialInfoTable(MaterialTableSize);
-    } else {
-      delete PawnTable[i];
-      delete MaterialTable[i];
-      PawnTable[i] = nullptr;
-      MaterialTable[i] = nullptr;
-    }
+  // The first thread whose tables cannot be had ends the count.
+  int ready = 0;
+  while (ready < threads) {
+    int i = ready;
+    if (!PawnTable[i]) PawnTable[i] = make_table<PawnInfoTable>(PawnTableSize);
+    if (!MaterialTable[i]) MaterialTable[i] = make_table<MaterialInfoTable>(MaterialTableSize);
+    if (!PawnTable[i] || !MaterialTable[i]) break;
+    ready++;
   }
+  for (int i = ready; i < THREAD_MAX; i++) {
+    delete PawnTable[i];
+    delete MaterialTable[i];
+    PawnTable[i] = nullptr;
+    MaterialTable[i] = nullptr;
+  }
+  return ready;
 }
 
 void quit_eval() {

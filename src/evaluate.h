@@ -16,6 +16,7 @@
 #include "bitboard.h"
 #include "color.h"
 #include "move.h"
+#include "platform.h"
 #include "value.h"
 
 class Position;
@@ -81,7 +82,13 @@ Value quick_evaluate(const Position& pos);
 
 // Creates the tables of threads 0..threads-1 (keeping existing ones) and
 // deletes those of the others; a count outside 1..THREAD_MAX is bounded.
-void init_eval(int threads);
+// Returns how many threads, from thread 0 on, have their tables: fewer than
+// asked when the memory ran out (each failure is reported on standard
+// error), 0 when not even thread 0 has them.
+int init_eval(int threads);
+// Where the threads' pawn and material tables take their memory from (the
+// system's table memory unless the tests give one that refuses).
+void use_thread_table_memory(TableMemory m);
 // Deletes every table.
 void quit_eval();
 // Sets the weights from the options; us is the side whose king "Cowardice"

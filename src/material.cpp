@@ -3,8 +3,7 @@
 #include <cassert>
 #include <iostream>
 #include <new>
-
-#include "application.h"
+#include <type_traits>
 
 namespace {
 
@@ -56,14 +55,21 @@ void MaterialInfo::clear() {
   spaceWeight = 0;
 }
 
-MaterialInfoTable::MaterialInfoTable(unsigned numOfEntries) : size(numOfEntries) {
+static_assert(std::is_trivially_destructible<MaterialInfo>::value, "material entries need no destructor");
+
+MaterialInfoTable::MaterialInfoTable(unsigned numOfEntries, TableMemory m)
+    : size(numOfEntries), entries(nullptr), funcs(nullptr), memory(m) {
   assert(size >= 2 && (size & (size - 1)) == 0);
-  entries = new (std::nothrow) MaterialInfo[size];
-  funcs = new (std::nothrow) EndgameFunctions;
-  if (!entries || !funcs) {
+  void* raw = memory.allocate(size_t(size) * sizeof(MaterialInfo));
+  if (raw) {
+    entries = static_cast<MaterialInfo*>(raw);
+    for (unsigned i = 0; i < size; i++) new (entries + i) MaterialInfo();
+    funcs = new (std::nothrow) EndgameFunctions;
+  }
+  if (!ready()) {
     std::cerr << "Failed to allocate " << size * sizeof(MaterialInfo) << " bytes for material hash table."
               << std::endl;
-    Application::exit_with_failure();
+    return;
   }
   // A cleared slot's key points at another slot, so no lookup matches it:
   // the key of king against king (0) is a real key.
@@ -72,7 +78,7 @@ MaterialInfoTable::MaterialInfoTable(unsigned numOfEntries) : size(numOfEntries)
 
 MaterialInfoTable::~MaterialInfoTable() {
   delete funcs;
-  delete[] entries;
+  if (entries) memory.release(entries, size_t(size) * sizeof(MaterialInfo));
 }
 
 MaterialInfo* MaterialInfoTable::get_material_info(const Position& pos) {

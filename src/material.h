@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "endgame.h"
+#include "platform.h"
 #include "position.h"
 #include "scale.h"
 #include "value.h"
@@ -59,10 +60,14 @@ class MaterialInfo {
 // A table of material entries for one search thread.
 class MaterialInfoTable {
  public:
-  explicit MaterialInfoTable(unsigned numOfEntries);
+  // numOfEntries must be a power of two, at least 2. When the memory cannot
+  // be had it says so on standard error and the table is not ready: it must
+  // not be used.
+  explicit MaterialInfoTable(unsigned numOfEntries, TableMemory memory = SystemTableMemory);
   ~MaterialInfoTable();
   MaterialInfoTable(const MaterialInfoTable&) = delete;
   MaterialInfoTable& operator=(const MaterialInfoTable&) = delete;
+  bool ready() const { return entries != nullptr && funcs != nullptr; }
 
   // The entry for pos's material, computed on a miss. Valid until the next
   // call on this table.
@@ -74,6 +79,7 @@ class MaterialInfoTable {
   unsigned size;
   MaterialInfo* entries;
   EndgameFunctions* funcs;
+  TableMemory memory;
 };
 
 inline ScaleFactor MaterialInfo::scale_factor(const Position& pos, Color c) const {

@@ -1,11 +1,8 @@
 #include "pawns.h"
 
 #include <cassert>
-#include <cstdlib>
 #include <iostream>
 #include <type_traits>
-
-#include "application.h"
 
 namespace {
 
@@ -99,21 +96,24 @@ static_assert(std::is_trivially_default_constructible<PawnInfo>::value &&
                   std::is_trivially_destructible<PawnInfo>::value,
               "pawn table entries must be plain data");
 
-PawnInfoTable::PawnInfoTable(unsigned numOfEntries) : size(numOfEntries), entries(nullptr) {
+PawnInfoTable::PawnInfoTable(unsigned numOfEntries, TableMemory m)
+    : size(numOfEntries), entries(nullptr), memory(m) {
   assert(numOfEntries >= 2 && (numOfEntries & (numOfEntries - 1)) == 0);
   // Zero pages cost nothing until a slot is first written.
-  entries = static_cast<PawnInfo*>(std::calloc(size, sizeof(PawnInfo)));
+  entries = static_cast<PawnInfo*>(memory.allocate(size_t(size) * sizeof(PawnInfo)));
   if (!entries) {
     std::cerr << "Failed to allocate " << size_t(numOfEntries) * sizeof(PawnInfo)
               << " bytes for pawn hash table." << std::endl;
-    Application::exit_with_failure();
+    return;
   }
   // Key 0 (no pawns) belongs to slot 0: give that empty slot a key of the
   // last slot instead. Every other zeroed slot already holds a foreign key.
   entries[0].key = ~Key(0);
 }
 
-PawnInfoTable::~PawnInfoTable() { std::free(entries); }
+PawnInfoTable::~PawnInfoTable() {
+  if (entries) memory.release(entries, size_t(size) * sizeof(PawnInfo));
+}
 
 PawnInfo* PawnInfoTable::compute(const Position& pos, PawnInfo* pi, Key key) {
   pi->clear();

@@ -19,6 +19,7 @@
 
 #include "bitboard.h"
 #include "color.h"
+#include "platform.h"
 #include "position.h"
 #include "square.h"
 #include "value.h"
@@ -70,12 +71,14 @@ class PawnInfo {
 
 class PawnInfoTable {
  public:
-  // numOfEntries must be a power of two, at least 2. Ends the program with a
-  // message when the memory cannot be had.
-  explicit PawnInfoTable(unsigned numOfEntries);
+  // numOfEntries must be a power of two, at least 2. When the memory cannot
+  // be had it says so on standard error and the table is not ready: it must
+  // not be used.
+  explicit PawnInfoTable(unsigned numOfEntries, TableMemory memory = SystemTableMemory);
   ~PawnInfoTable();
   PawnInfoTable(const PawnInfoTable&) = delete;
   PawnInfoTable& operator=(const PawnInfoTable&) = delete;
+  bool ready() const { return entries != nullptr; }
 
   // The entry of pos's pawn structure, computed on a miss; valid until the
   // next call on this table.
@@ -92,6 +95,7 @@ class PawnInfoTable {
 
   unsigned size;
   PawnInfo* entries;
+  TableMemory memory;
 };
 
 #endif

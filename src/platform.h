@@ -67,6 +67,14 @@ void join_thread(NativeThread thread);
 void* allocate_table_memory(size_t bytes);
 void free_table_memory(void* memory, size_t bytes);
 
+// Where a table's memory comes from: the platform's zeroed, page-aligned
+// table memory above, or a stand-in that the tests make refuse.
+struct TableMemory {
+  void* (*allocate)(size_t bytes);  // nullptr when the memory cannot be had
+  void (*release)(void* memory, size_t bytes);
+};
+const TableMemory SystemTableMemory{allocate_table_memory, free_table_memory};
+
 // The file a name given by the user (an option, a command-line argument)
 // stands for, to open with the standard streams. The name is taken as it
 // stands: relative to the working folder, no expansion.

@@ -210,6 +210,29 @@ IterationInfoType IterationInfo[PLY_MAX_PLUS_2];
 int BestMoveChangesByIteration[PLY_MAX_PLUS_2];
 
 RootMoveList Rml;
+// While the root moves are scored the polls wait (PollsHeld); one that fell
+// due meanwhile (PollHeld) runs as soon as every move has its score.
+bool PollsHeld, PollHeld;
+
+// The lines last shown as the search's result, best first, as the GUI saw
+// them (the root list is ranked again later, and equal scores may change
+// places): a level below full strength chooses among these.
+struct ShownLine {
+  Value score;
+  Move pv[PLY_MAX_PLUS_2];
+};
+ShownLine ShownLines[MaxSkillLines];
+int ShownLineCount;
+
+// Takes the first n entries of the root list (at most MaxSkillLines) as the
+// lines just shown.
+void note_shown_lines(int n) {
+  ShownLineCount = std::min(n, MaxSkillLines);
+  for (int i = 0; i < ShownLineCount; i++) {
+    ShownLines[i].score = Rml.get_move_score(i);
+    std::memcpy(ShownLines[i].pv, Rml.move_pv(i), sizeof(ShownLines[i].pv));
+  }
+}
 
 // The "Skill Level" of the current search; FullStrength leaves the search as
 // it is.
@@ -415,7 +438,9 @@ bool over_time(int t) {
     unstable = Threads[i].failHighPly1.load(std::memory_order_relaxed) ||
                Threads[i].failHighRoot.load(std::memory_order_relaxed);
   int64_t budget = int64_t(MaxSearchTime) + ExtraSearchTime;
-  int64_t limit = unstable ? budget * UnstableStretch : RootMoveNumber == 1 ? budget : budget * LaterMovesStretch;
+  int64_t limit = unstable              ? budget * UnstableStretch
+                  : RootMoveNumber == 1 ? budget
+                                        : budget * LaterMovesStretch;
   return t > limit;
 }
 
@@ -443,6 +468,11 @@ void keep(const std::string& line) {
 }
 
 void poll() {
+  if (PollsHeld) {
+    PollHeld = true;
+    return;
+  }
+  PollHeld = false;
   int t = current_search_time();
 
   // Every whole line already read, after at most one read of the input.
@@ -498,8 +528,7 @@ void poll() {
 
   if ((Iteration >= 3 && !InfiniteSearch && over_time(t)) ||
       (ClockGiven && !InfiniteSearch && t > AbsoluteMaxSearchTime) ||
-      (ExactMaxTime != 0 && t >= ExactMaxTime) ||
-      (Iteration >= 3 && MaxNodes != 0 && nodes_searched() >= int64_t(MaxNodes)))
+      (ExactMaxTime != 0 && t >= ExactMaxTime) || (MaxNodes != 0 && nodes_searched() >= int64_t(MaxNodes)))
     AbortSearch = true;
 }
 
@@ -1014,9 +1043,7 @@ void record_root_move(const Position& pos, SearchStack ss[], SearchStack rootSs[
         << " pv " << pv_text(ss[0].pv) << "\n";
       send(s.str());
       if (UseLogFile) {
-        ValueType t = value >= beta   ? VALUE_TYPE_LOWER
-                      : value > alpha ? VALUE_TYPE_EXACT
-                                      : VALUE_TYPE_UPPER;
+        ValueType t = value >= beta ? VALUE_TYPE_LOWER : value > alpha ? VALUE_TYPE_EXACT : VALUE_TYPE_UPPER;
         LogFile << pretty_pv(pos, current_search_time(), Iteration, uint64_t(nodes_searched()), value, t,
                              ss[0].pv)
                 << std::endl;
@@ -1033,6 +1060,7 @@ void record_root_move(const Position& pos, SearchStack ss[], SearchStack rootSs[
           << pv_text(rml.move_pv(j)) << "\n";
       }
       send(s.str());
+      note_shown_lines(std::min(MultiPV, count));
       alpha = rml.get_move_score(std::min(i, MultiPV - 1));
     }
   } else
@@ -1132,11 +1160,11 @@ void start_skill_level() {
 // reply.
 void play_skill_choice(const Position& pos, Move pv[]) {
   Value scores[MaxSkillLines];
-  int n = std::min(std::min(MultiPV, Rml.move_count()), MaxSkillLines);
-  for (int i = 0; i < n; i++) scores[i] = Rml.get_move_score(i);
+  int n = ShownLineCount;
+  for (int i = 0; i < n; i++) scores[i] = ShownLines[i].score;
   int i = skill_pick(SkillLevel, scores, n, skill_search_seed(pos.get_key()));
-  if (i == 0 || Rml.get_move(i) == pv[0]) return;
-  std::memcpy(pv, Rml.move_pv(i), sizeof(Move) * PLY_MAX_PLUS_2);
+  if (i == 0 || ShownLines[i].pv[0] == pv[0]) return;
+  std::memcpy(pv, ShownLines[i].pv, sizeof(Move) * PLY_MAX_PLUS_2);
 }
 
 std::string final_info_line() {
@@ -1151,12 +1179,18 @@ void id_loop(const Position& pos, const Move searchMoves[]) {
   static SearchStack ss[PLY_MAX_PLUS_2];
   std::memset(static_cast<void*>(ss), 0, sizeof(ss));
 
-  // The root list, scored by a quiescence search of each move.
+  // The root list, scored by a quiescence search of each move: the search
+  // of depth 1. No limit stops it part-way (a move left unscored would rank
+  // on a score it never had): the polls wait until every move has its
+  // score, a matter of a few thousand nodes, and a limit that fell due
+  // meanwhile stops the search right after.
   Rml.clear();
   clear_sel_depth();
+  Iteration = 1;
   MoveStack mlist[MaxMovesPerPosition];
   MoveStack* last = generate_moves(p, mlist);
   StateInfo st;
+  PollsHeld = true;
   for (MoveStack* cur = mlist; cur != last; cur++) {
     bool wanted = searchMoves[0] == MOVE_NONE;
     for (int k = 0; !wanted && searchMoves[k] != MOVE_NONE; k++) wanted = searchMoves[k] == cur->move;
@@ -1167,6 +1201,8 @@ void id_loop(const Position& pos, const Move searchMoves[]) {
     p.undo_move(cur->move);
     Rml.add(cur->move, score);
   }
+  PollsHeld = false;
+  if (PollHeld) poll();
 
   // No legal move: the result is known without a search.
   if (Rml.move_count() == 0) {
@@ -1196,6 +1232,7 @@ void id_loop(const Position& pos, const Move searchMoves[]) {
           << " depth 1 seldepth " << sel_depth() << " time " << current_search_time() << " nodes "
           << nodes_searched() << " nps " << nps() << " pv " << pv_text(Rml.move_pv(j)) << "\n";
     send(s.str());
+    note_shown_lines(std::min(MultiPV, Rml.move_count()));
   }
 
   TT.new_search();
@@ -1526,6 +1563,26 @@ Value qsearch_stopped_after(Position& pos, Value alpha, Value beta, int pollNode
 
 bool EndOfInputIsQuit = true;
 
+int start_search_threads(int wanted) {
+  // What the platform runs at most is no failure; what the memory refused
+  // is. A count refused once is not tried again (as a refused "Hash"): the
+  // threads it gave instead are used.
+  static int refused = 0, given = 0;
+  int possible = std::max(1, std::min({wanted, THREAD_MAX, max_search_threads()}));
+  int target = possible == refused ? given : possible;
+  int n = create_threads(target);
+  if (n != ActiveThreads) n = std::max(1, init_eval(n));
+  if (n < target) {
+    refused = possible;
+    given = n;
+    send("info string " + std::to_string(n) + " of " + std::to_string(possible) +
+         " search threads in use: no memory for more.\n");
+  } else if (target == possible)
+    refused = 0;
+  ActiveThreads = n;
+  return n;
+}
+
 bool think(const Position& pos, bool infinite, bool ponder, int side_to_move, int time[], int increment[],
            int movesToGo, int maxDepth, int maxNodes, int maxTime, Move searchMoves[]) {
   // The opening book answers a search that is to end on its own, unless the
@@ -1575,11 +1632,7 @@ bool think(const Position& pos, bool infinite, bool ponder, int side_to_move, in
 
   read_weights(pos.side_to_move());
 
-  int newThreads = create_threads(get_option_value_int_in_range("Threads"));
-  if (newThreads != ActiveThreads) {
-    ActiveThreads = newThreads;
-    init_eval(newThreads);
-  }
+  int newThreads = start_search_threads(get_option_value_int_in_range("Threads"));
   if (newThreads >= ManyThreadsMin && option_is_default("Maximum Number of Threads per Split Point"))
     MaxThreadsPerSplitPoint = ManyThreadsPerSplitPoint;
   wake_helpers(newThreads);

@@ -74,6 +74,13 @@ void update_table_from_options();
 // node for node the search of a fresh engine.
 void forget_earlier_searches();
 
+// Makes wanted search threads ready (the "Threads" option; at most what the
+// platform runs): the helpers and every thread's tables, those already made
+// kept. When the memory runs out the engine goes on with the threads it
+// has, and says so in an "info string" line when that count changes.
+// Returns the number of threads the search uses.
+int start_search_threads(int wanted);
+
 // Nodes visited by all threads of the current (or last) search.
 int64_t nodes_searched();
 

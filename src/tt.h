@@ -35,6 +35,7 @@
 
 #include "depth.h"
 #include "move.h"
+#include "platform.h"
 #include "position.h"
 #include "value.h"
 
@@ -110,13 +111,6 @@ struct TTCluster {
 
 static_assert(sizeof(TTEntry) == 12, "a table entry is 12 bytes");
 static_assert(sizeof(TTCluster) == 64, "a cluster is one cache line");
-
-// Where the table's memory comes from: the platform's zeroed, page-aligned
-// table memory, or a stand-in that the tests make refuse.
-struct TableMemory {
-  void* (*allocate)(size_t bytes);  // nullptr when the memory cannot be had
-  void (*release)(void* memory, size_t bytes);
-};
 
 // What set_size did with a request.
 enum TableSizing {

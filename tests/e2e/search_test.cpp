@@ -387,6 +387,85 @@ TEST(Search, NodeLimitWithinThePollCadence) {
   }
 }
 
+// A limit that falls while the root moves get their depth-1 scores (the
+// first poll, or a clock whose hard limit is already 0) still answers with
+// the move that the complete scoring ranks first, with its score: no move
+// is played on a score it never had. The node limit holds from the first
+// node on: after the scoring (a few thousand nodes at most) the search
+// stops within the poll cadence.
+TEST(Search, ALimitInTheRootScoringPlaysTheBestScoredMove) {
+  struct Case {
+    const char* fen;
+    const char* go;
+  } cases[] = {
+      {"r1r3k1/1p2bppp/3p2b1/pPq1p3/2n1B3/2P2PBN/P5PP/1KQR3R w - - 1 20", "go wtime 250 btime 250"},
+      {"r1r3k1/1p2bppp/3p2b1/pPq1p3/2n1B3/2P2PBN/P5PP/1KQR3R w - - 1 20", "go wtime 20 btime 20"},
+      {"r1r3k1/1p2bppp/3p2b1/pPq1p3/2n1B3/2P2PBN/P5PP/1KQR3R w - - 1 20", "go nodes 1"},
+      {"r1r3k1/1p2bppp/3p2b1/pPq1p3/2n1B3/2P2PBN/P5PP/1KQR3R w - - 1 20", "go nodes 1000"},
+      {"2r1r1k1/3bppbp/p2p2p1/qp1Pn3/4PB2/PQN3P1/1P2BP1P/2R2RK1 w - - 2 20", "go nodes 150"},
+      {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", "go movetime 1"},
+      {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", "go nodes 300"},
+  };
+  for (const Case& c : cases) {
+    Search scoring(c.fen, "go depth 1", {"OwnBook value false", "Threads value 1"});
+    std::string complete = last_pv_line(scoring.lines);
+    int scoringNodes = field_of(complete, "nodes");
+    for (int threads : {1, 8}) {
+      SCOPED_TRACE(std::string(c.fen) + ", " + c.go + ", threads " + std::to_string(threads));
+      Search s(c.fen, c.go, {"OwnBook value false", "Threads value " + std::to_string(threads)});
+      expect_sound_result(c.fen, s.lines);
+      std::string first = "";
+      for (const std::string& l : s.lines)
+        if (first.empty() && starts_with(l, "info depth 1 ")) first = l;
+      EXPECT_EQ(score_of(first), score_of(complete)) << first;
+      EXPECT_EQ(pv_of(first), pv_of(complete)) << first;
+      // Stopped at depth 1, the move played is the one ranked first.
+      if (last_pv_line(s.lines) == first) {
+        EXPECT_EQ(words(s.lines.back())[1], pv_of(complete)[0]);
+      }
+      int nodes = field_of(s.lines[s.lines.size() - 2], "nodes");
+      int limit = field_of(c.go, "nodes");
+      if (limit > 0) {
+        EXPECT_LE(nodes, std::max(limit, scoringNodes) + 1000 * threads) << s.lines.back();
+      }
+    }
+  }
+}
+
+// "go nodes N" is the same search whatever ran before it, once the engine
+// got "ucinewgame": the same nodes, lines and move as a fresh engine.
+TEST(Search, NodeLimitAfterAnotherSearchIsAFreshEnginesSearch) {
+  const std::vector<std::string> fens = {
+      "r1r3k1/1p2bppp/3p2b1/pPq1p3/2n1B3/2P2PBN/P5PP/1KQR3R w - - 1 20",
+      "2r1r1k1/3bppbp/p2p2p1/qp1Pn3/4PB2/PQN3P1/1P2BP1P/2R2RK1 w - - 2 20",
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"};
+  for (const std::string& fen : fens)
+    for (int limit : {150, 1000, 5000, 40000}) {
+      SCOPED_TRACE(fen + ", nodes " + std::to_string(limit));
+      const std::string go = "go nodes " + std::to_string(limit);
+      Search fresh(fen, go, {"OwnBook value false", "Threads value 1"});
+      EngineProcess used;
+      used.send("setoption name OwnBook value false");
+      used.send("setoption name Threads value 1");
+      used.send("position startpos");
+      used.send("go depth 6");
+      read_to_bestmove(used);
+      used.send("ucinewgame");
+      used.send("position fen " + fen);
+      used.send(go);
+      std::vector<std::string> again = read_to_bestmove(used);
+      ASSERT_EQ(again.size(), fresh.lines.size());
+      for (size_t i = 0; i < again.size(); i++) {
+        // Times and speeds differ; everything else is the same.
+        std::vector<std::string> a = words(again[i]), b = words(fresh.lines[i]);
+        for (std::vector<std::string>* w : {&a, &b})
+          for (size_t k = 0; k + 1 < w->size(); k++)
+            if ((*w)[k] == "time" || (*w)[k] == "nps") (*w)[k + 1] = "";
+        EXPECT_EQ(a, b) << again[i] << " / " << fresh.lines[i];
+      }
+    }
+}
+
 TEST(Search, MoveTimeIsKept) {
   EngineProcess e;
   e.send("position startpos");
@@ -856,7 +935,7 @@ TEST(ThreadedSearch, SharedRootAnswersWithTheLastBestLine) {
     expect_sound_result(StartFen, lines);
     for (const std::string& l : lines) {
       std::vector<std::string> w = words(l);
-      std::string first = l.find(" pv ") != std::string::npos ? pv_of(l)[0]
+      std::string first = l.find(" pv ") != std::string::npos  ? pv_of(l)[0]
                           : w.size() > 2 && w[1] == "currmove" ? w[2]
                           : w[0] == "bestmove"                 ? w[1]
                                                                : "";

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -206,6 +207,48 @@ TEST(SkillLevel, EveryLevelAnswersEveryGoWithALegalShownMove) {
     EXPECT_EQ(e.e.wait_exit(), 0);
     EXPECT_EQ(e.e.error_output(), "");
   }
+}
+
+// The lines on show when the search ended: for each "multipv" number the
+// first move of the last line printed with it.
+std::set<std::string> last_shown_moves(const std::vector<std::string>& lines) {
+  std::map<std::string, std::string> byLine;
+  for (const std::string& l : lines)
+    if (starts_with(l, "info multipv ")) byLine[field(l, "multipv")] = field(l, "pv");
+  std::set<std::string> moves;
+  for (const auto& kv : byLine) moves.insert(kv.second);
+  return moves;
+}
+
+// Tiny limits, which stop the search at depth 1 or early in depth 2 (where
+// equal depth-1 scores are ranked again), at every level with several
+// seeds, each search twice and with one and eight threads: every
+// "bestmove" is the first move of a line on show when the search ended.
+TEST(SkillLevel, TinyLimitsPlayALineOnShow) {
+  const std::vector<std::string> positions = {
+      "position fen 2r1r1k1/3bppbp/p2p2p1/qp1Pn3/4PB2/PQN3P1/1P2BP1P/2R2RK1 w - - 2 20",
+      "position fen r1r3k1/1p2bppp/3p2b1/pPq1p3/2n1B3/2P2PBN/P5PP/1KQR3R w - - 1 20",
+      "position startpos moves e2e4 e7e5 g1f3 b8c6"};
+  const std::vector<std::string> limits = {"go nodes 1", "go nodes 40", "go nodes 400", "go nodes 3000",
+                                           "go wtime 200 btime 200"};
+  for (int threads : {1, 8})
+    for (int level = SkillLevelMin; level < FullStrength; level += threads == 1 ? 1 : 3) {
+      LevelEngine e(level, {"Threads value " + std::to_string(threads)});
+      for (int seed : {1, 2, 3}) {
+        e.e.send("setoption name Skill Seed value " + std::to_string(seed));
+        for (const std::string& position : positions)
+          for (const std::string& go : limits)
+            for (int twice = 0; twice < 2; twice++) {
+              SCOPED_TRACE("threads " + std::to_string(threads) + ", level " + std::to_string(level) +
+                           ", seed " + std::to_string(seed) + ", " + position + ", " + go);
+              std::vector<std::string> lines = e.go(position, go);
+              ASSERT_FALSE(lines.empty());
+              EXPECT_TRUE(last_shown_moves(lines).count(best_of(lines))) << lines.back();
+            }
+      }
+      e.e.send("quit");
+      EXPECT_EQ(e.e.wait_exit(), 0);
+    }
 }
 
 // A fixed seed gives the same move twice: in two processes and after a new

@@ -91,7 +91,8 @@ TEST(TimeAllocation, GoCommands) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.go);
-    Position pos = position_from_fen(c.fen ? c.fen : "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    Position pos =
+        position_from_fen(c.fen ? c.fen : "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     std::istringstream words(std::string(c.go).substr(3));
     GoLimits g = parse_go(words, pos);
     TimeBudget b = allocate_time(g.time[g.sideToMove], g.inc[g.sideToMove], g.movesToGo, c.ponderOption);
@@ -413,6 +414,60 @@ TEST_F(SearchNodeTest, ThreadsPerSplitPointFollowTheThreadCountUnlessSet) {
     EXPECT_EQ(MaxThreadsPerSplitPoint, c.used);
   }
   set_option_value(name, byDefault);
+  set_option_value("Threads", "1");
+  ActiveThreads = 1;
+  init_eval(1);
+}
+
+// Per-thread table memory that runs out after a number of tables.
+int TablesLeft = 0;
+void* rationed_allocate(size_t bytes) {
+  if (TablesLeft <= 0) return nullptr;
+  TablesLeft--;
+  return allocate_table_memory(bytes);
+}
+
+// "Threads" that the memory cannot hold: the search runs with the threads
+// whose tables could be had, says so once in an "info string" line, answers
+// with a move, and the next search (and a later count) works as well. The
+// tables come two to a thread (pawns, material); thread 0 has its own.
+TEST_F(SearchNodeTest, ThreadsTheMemoryCannotHoldLeaveTheThreadsThatCan) {
+  struct Case {
+    const char* threads;
+    int tables;  // what the memory gives beyond the tables that exist
+    int used;
+    bool reported;
+  } cases[] = {
+      {"8", 6, 4, true},   // threads 1-3 get theirs, thread 4 none
+      {"8", 6, 4, false},  // the same request again: not tried, not repeated
+      {"3", 0, 3, false},  // fewer threads than the memory gave: no failure
+      {"6", 1, 3, true},   // the tables of thread 3 went with the last count
+      {"2", 0, 2, false},
+  };
+  Position pos = position_from_fen("r1r3k1/1p2bppp/3p2b1/pPq1p3/2n1B3/2P2PBN/P5PP/1KQR3R w - - 1 20");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("threads ") + c.threads);
+    set_option_value("Threads", c.threads);
+    TablesLeft = c.tables;
+    use_thread_table_memory(TableMemory{rationed_allocate, free_table_memory});
+    int time[2] = {0, 0}, inc[2] = {0, 0};
+    Move searchMoves[1] = {MOVE_NONE};
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    think(pos, false, false, pos.side_to_move(), time, inc, 0, 6, 0, 0, searchMoves);
+    std::string out = testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    use_thread_table_memory(SystemTableMemory);
+    EXPECT_EQ(ActiveThreads, c.used);
+    std::string info = "info string " + std::to_string(c.used) + " of " + c.threads +
+                       " search threads in use: no memory for more.\n";
+    EXPECT_EQ(out.find(info) != std::string::npos, c.reported) << out;
+    EXPECT_NE(out.find("\nbestmove "), std::string::npos) << out;
+    for (int i = 0; i < THREAD_MAX; i++) {
+      EXPECT_EQ(pawn_table(i) != nullptr, i < c.used) << "thread " << i;
+      EXPECT_EQ(material_table(i) != nullptr, i < c.used) << "thread " << i;
+    }
+  }
   set_option_value("Threads", "1");
   ActiveThreads = 1;
   init_eval(1);
