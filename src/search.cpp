@@ -63,6 +63,43 @@ const Value RazorApprMargins[MarginTableSize] = {Value(1280), Value(1296), Value
                                                  Value(1344), Value(1376), Value(1408), Value(1440),
                                                  Value(1472), Value(1504), Value(1568), Value(1632)};
 
+// Late-move reductions by depth and move number (in plies, up to the table
+// sizes): a third of a ply plus ln(depth) x ln(moves) / 2.25 off the
+// null-window searches of late quiet moves, a third of the logarithms'
+// product at PV nodes; never less than one ply where a move is reduced.
+const int ReductionDepths = 64, ReductionMoves = 64;
+int8_t Reductions[2][ReductionDepths][ReductionMoves];  // [pvNode][depth in plies][move number]
+
+// 10000 ln(i): whole numbers, so the reductions are the same on every
+// processor and compiler.
+const int64_t Log10000[64] = {
+    0,     0,     6931,  10986, 13863, 16094, 17918, 19459, 20794, 21972, 23026, 23979, 24849,
+    25649, 26391, 27081, 27726, 28332, 28904, 29444, 29957, 30445, 30910, 31355, 31781, 32189,
+    32581, 32958, 33322, 33673, 34012, 34340, 34657, 34965, 35264, 35553, 35835, 36109, 36376,
+    36636, 36889, 37136, 37377, 37612, 37842, 38067, 38286, 38501, 38712, 38918, 39120, 39318,
+    39512, 39703, 39890, 40073, 40254, 40431, 40604, 40775, 40943, 41109, 41271, 41431,
+};
+
+void init_reductions() {
+  const int64_t unit = 100000000;  // a ply, in units of the product of two table entries
+  for (int d = 1; d < ReductionDepths; d++)
+    for (int m = 1; m < ReductionMoves; m++) {
+      int64_t product = Log10000[d] * Log10000[m];
+      int64_t nonPV = unit / 100 * 33 + product * 100 / 225, pv = product / 3;
+      Reductions[0][d][m] = int8_t(std::max(unit, nonPV) * int(OnePly) / unit);
+      Reductions[1][d][m] = int8_t(std::max(unit, pv) * int(OnePly) / unit);
+    }
+}
+
+const bool ReductionsReady = (init_reductions(), true);
+
+// The reduction of a late quiet move at depth and move number moveCount.
+Depth reduction(bool pvNode, Depth depth, int moveCount) {
+  int d = std::min(int(depth) / int(OnePly), ReductionDepths - 1);
+  int m = std::min(moveCount, ReductionMoves - 1);
+  return Depth(Reductions[pvNode][d][m]);
+}
+
 // Polling cadence in nodes, by the time left on the clock.
 const int PollNodesShort = 1000;   // under one second
 const int PollNodesMedium = 5000;  // under five seconds
@@ -1454,8 +1491,8 @@ bool search_move(Position& pos, SearchStack ss[], const NodeFrame& f, Move move,
   Value v;
   if (depth >= 3 * OnePly && moveCount >= LMRNonPVMoves && !dangerous && !moveIsCapture &&
       !move_is_promotion(move) && !move_is_castle(move) && !move_is_killer(move, ss[ply])) {
-    ss[ply].reduction = OnePly;
-    v = -search(pos, ss, -(beta - 1), newDepth - OnePly, ply + 1, true, threadID);
+    ss[ply].reduction = reduction(false, depth, moveCount);
+    v = -search(pos, ss, -(beta - 1), newDepth - ss[ply].reduction, ply + 1, true, threadID);
   } else
     v = beta;
   if (v >= beta) {
@@ -1485,8 +1522,8 @@ Value search_pv_move(Position& pos, SearchStack ss[], const NodeFrame& f, Move m
   else {
     if (depth >= 3 * OnePly && moveCount >= LMRPVMoves && !dangerous && !moveIsCapture &&
         !move_is_promotion(move) && !move_is_castle(move) && !move_is_killer(move, ss[ply])) {
-      ss[ply].reduction = OnePly;
-      value = -search(pos, ss, -alpha, newDepth - OnePly, ply + 1, true, threadID);
+      ss[ply].reduction = reduction(true, depth, moveCount);
+      value = -search(pos, ss, -alpha, newDepth - ss[ply].reduction, ply + 1, true, threadID);
     } else
       value = alpha + 1;
     if (value > alpha) {
