@@ -47,6 +47,7 @@ export class LinesView {
   }
 
   setSummary(info) {
+    this.summary.hidden = !info;
     this.summary.querySelector("#depth").textContent = info && info.depth ? info.depth : "";
     const nps = this.summary.querySelector("#nps");
     nps.textContent = info && info.nps ? npsText(info.nps) : "";

@@ -22,8 +22,8 @@ const $ = (id) => document.getElementById(id);
 const isolated = self.crossOriginIsolated === true;
 
 // What the browser tests read: ms from navigation to "readyok", the
-// engine's name, the text last copied.
-window.tarnwick = { variant: isolated ? "threads" : "single", readyokAt: null, engineName: null, copied: null };
+// engine's name, the FEN on the board, the text last copied.
+window.tarnwick = { variant: isolated ? "threads" : "single", readyokAt: null, engineName: null, fen: null, copied: null };
 
 // ---- state ------------------------------------------------------------------
 
@@ -186,6 +186,7 @@ function draw() {
   drawGraph();
   board.setEval(tree.current.eval);
   $("takeback").disabled = !tree.current.parent;
+  window.tarnwick.fen = preview ? preview.moves[preview.index].fen : tree.current.fen;
   save();
 }
 

@@ -48,15 +48,23 @@ export class BoardView {
     return this.board.getOrientation();
   }
 
+  // Turns the board (one turn at a time: the widget takes no second turn
+  // while one is under way) and the bar with it.
   async setOrientation(color) {
-    if (color === this.orientation) return;
-    await this.board.setOrientation(color);
+    this.wanted = color;
     this.bar.classList.toggle("flipped", color === COLOR.black);
+    while (this.turning) await this.turning;
+    if (this.board.getOrientation() === this.wanted) return;
+    this.turning = this.board.setOrientation(this.wanted);
+    await this.turning;
+    this.turning = null;
   }
 
   // Shows a position: fen, the move that led to it ({from, to} or null) and
   // the square of a king in check (or null).
   show(fen, lastMove, checkSquare) {
+    // A promotion asked for in another position is not asked any more.
+    if (fen !== this.fen && this.board.isPromotionDialogShown()) this.board.getExtension(PromotionDialog).setDisplayState("hidden");
     const animate = this.fen !== null;
     this.fen = fen;
     this.board.setPosition(fen, animate);
@@ -96,8 +104,11 @@ export class BoardView {
   input(event) {
     switch (event.type) {
       case INPUT_EVENT_TYPE.moveInputStarted: {
+        // Any piece of the side to move may be picked up; a move that is not
+        // legal is told when it is dropped.
+        const piece = this.board.getPiece(event.squareFrom);
+        if (!piece || piece[0] !== this.inputColor) return false;
         const moves = this.legalMoves(event.squareFrom);
-        if (!moves.length) return false;
         this.clearSelection();
         this.board.addMarker(MARK.selected, event.squareFrom);
         this.board.addLegalMovesMarkers(moves);
@@ -112,7 +123,9 @@ export class BoardView {
         }
         if (moves[0].promotion) {
           const color = moves[0].color === "w" ? COLOR.white : COLOR.black;
+          const fen = this.fen;
           this.board.showPromotionDialog(event.squareTo, color, (result) => {
+            if (fen !== this.fen) return;  // another position came meanwhile
             if (result.type === PROMOTION_DIALOG_RESULT_TYPE.pieceSelected) {
               this.onMove({ from: event.squareFrom, to: event.squareTo, promotion: result.piece.charAt(1) });
             } else {
@@ -121,7 +134,8 @@ export class BoardView {
           });
           return true;
         }
-        this.onMove({ from: event.squareFrom, to: event.squareTo });
+        // Played once the board has moved the piece itself.
+        setTimeout(() => this.onMove({ from: event.squareFrom, to: event.squareTo }));
         return true;
       }
       case INPUT_EVENT_TYPE.moveInputCanceled:

@@ -349,7 +349,7 @@ export function parsePgn(text) {
       word = num[3];
       if (!word) continue;
     } else if (/^\d+$/.test(word)) {
-      throw new PgnError(`${where()}: "${word}" is not understood (a move number needs a dot, as in "${word}.")`);
+      throw new PgnError(`${moveName(node)}: "${word}" is not understood (${where()}; a move number needs a dot, as in "${word}.")`);
     }
     const san = word.replace(/[!?]+$/, "");
     const judgement = word.slice(san.length);
