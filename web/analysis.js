@@ -183,7 +183,7 @@ export class GraphView {
     const startPly = nodes.length ? nodes[0].ply : 0;
     const moves = Math.ceil(plies / 2);
     const step = [1, 2, 5, 10, 20, 50, 100].find((s) => moves / s <= Math.max(2, Math.floor((g.width - g.left) / 45))) || 200;
-    for (let m = step; ; m += step) {
+    for (let m = step; nodes.length > 1; m += step) {
       const i = (m - 1) * 2 + 1 - startPly;  // White's m-th move
       if (i > plies) break;
       if (i < 0) continue;

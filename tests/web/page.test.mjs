@@ -222,9 +222,9 @@ async function checkLayout(page, what) {
   const m = await page.evaluate(() => {
     const board = document.getElementById("board").getBoundingClientRect();
     const bar = document.getElementById("evalbar").getBoundingClientRect();
-    return { scroll: document.documentElement.scrollWidth, width: window.innerWidth, board, bar };
+    return { scroll: document.documentElement.scrollWidth, width: document.documentElement.clientWidth, board, bar };
   });
-  assert.ok(m.scroll <= m.width, `${what}: the page is ${m.scroll} px wide in a ${m.width} px window`);
+  assert.ok(m.scroll <= m.width, `${what}: the page is ${m.scroll} px wide in a window ${m.width} px wide inside its scroll bar`);
   assert.ok(Math.abs(m.board.height - m.bar.height) <= 1 && Math.abs(m.board.top - m.bar.top) <= 1,
     `${what}: the board is ${m.board.height} px tall at ${m.board.top}, the bar ${m.bar.height} px at ${m.bar.top}`);
   assert.ok(m.board.right <= m.width, `${what}: the board ends at ${m.board.right} px`);
@@ -239,7 +239,9 @@ async function shot(page, name, fullPage = false) {
 
 let browser;
 before(async () => {
-  browser = await chromium.launch({ executablePath: chromiumPath(), headless: true, args: ChromiumFlags });
+  // With scroll bars as a desktop browser shows them (they take width).
+  browser = await chromium.launch({ executablePath: chromiumPath(), headless: true, args: ChromiumFlags,
+    ignoreDefaultArgs: ["--hide-scrollbars"] });
 });
 after(async () => {
   if (browser) await browser.close();
