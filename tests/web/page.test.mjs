@@ -532,6 +532,7 @@ describe("the page without isolation (one-thread engine)", () => {
     await page.mouse.click(box.x + 34 + (box.width - 44) / 2, box.y + box.height / 2);
     await expectState(page, { current: "Be7" }, "clicked on the graph");
     assert.equal(await page.getAttribute("#graph", "data-current"), "10");
+    await page.waitForTimeout(500);  // the board's pieces go back to the 10th half-move
     await shot(page, "analysed-game-graph.png", true);
     const pgn = await page.evaluate(async () => {
       document.getElementById("copy-pgn").click();
