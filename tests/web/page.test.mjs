@@ -149,6 +149,8 @@ function pageState(page) {
       dialog: document.getElementById("confirm").open,
       promotion: document.querySelectorAll("#board .promotion-dialog-button-group").length,
       preview: !document.getElementById("preview").hidden,
+      bar: document.getElementById("evalbar").dataset.score || "",
+      analysisShown: getComputedStyle(document.getElementById("analysis-panel")).display !== "none",
     };
   });
 }
@@ -222,12 +224,16 @@ async function checkLayout(page, what) {
   const m = await page.evaluate(() => {
     const board = document.getElementById("board").getBoundingClientRect();
     const bar = document.getElementById("evalbar").getBoundingClientRect();
-    return { scroll: document.documentElement.scrollWidth, width: document.documentElement.clientWidth, board, bar };
+    // A move of the list or of an engine line is never split over two lines.
+    const split = [...document.querySelectorAll("#moves .move, #lines .pv-move")]
+      .filter((e) => e.getClientRects().length > 1).map((e) => e.textContent);
+    return { scroll: document.documentElement.scrollWidth, width: document.documentElement.clientWidth, board, bar, split };
   });
   assert.ok(m.scroll <= m.width, `${what}: the page is ${m.scroll} px wide in a window ${m.width} px wide inside its scroll bar`);
   assert.ok(Math.abs(m.board.height - m.bar.height) <= 1 && Math.abs(m.board.top - m.bar.top) <= 1,
     `${what}: the board is ${m.board.height} px tall at ${m.board.top}, the bar ${m.bar.height} px at ${m.bar.top}`);
   assert.ok(m.board.right <= m.width, `${what}: the board ends at ${m.board.right} px`);
+  assert.deepEqual(m.split, [], `${what}: moves split over two lines`);
   return m;
 }
 
@@ -313,6 +319,7 @@ describe("the cross-origin isolated page (threaded engine)", () => {
     assert.match(await page.textContent("#message"), /Illegal move: e4-e6/);
     await expectState(page, { mainline: before.mainline }, "after an illegal move");
     // A legal move: the engine answers.
+    await expectState(page, { analysisShown: false }, "play mode shows no engine lines");
     const game = replay(before.mainline);
     const next = game.moves({ verbose: true }).find((m) => m.piece === "n") || game.moves({ verbose: true })[0];
     await clickMove(page, next.from, next.to);
@@ -331,7 +338,8 @@ describe("the cross-origin isolated page (threaded engine)", () => {
     assert.match(await page.textContent("#lines li .line-moves"), /^1\. (e4|d4|Nf3|c4|Nc3|e3|d3|g3|b3|c3) /);
     assert.match(await page.textContent("#nps"), /^\d+(\.\d)? [kM] nodes\/s$/);
     const move = await page.getAttribute("#lines li", "data-move");
-    await expectState(page, { arrows: (a) => a.includes(move), bestArrows: 1, points: 1 }, "the analysis");
+    await expectState(page, { arrows: (a) => a.includes(move), bestArrows: 1, points: 1, bar: /^[+-]?\d+\.\d$|^#-?\d+$/ },
+      "the analysis");
   });
 
   test("MultiPV 3 shows three lines and three arrows; screenshots at 1280 and 390 px", async () => {
