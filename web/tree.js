@@ -171,7 +171,7 @@ export class GameTree {
     const tree = new GameTree(data.fen, data.headers && typeof data.headers === "object" ? data.headers : {});
     new Chess(data.fen);  // throws on a bad FEN
     const load = (saved, node) => {
-      node.eval = saved.e && typeof saved.e === "object" ? saved.e : null;
+      node.eval = validEval(saved.e) ? saved.e : null;
       node.judgement = typeof saved.j === "string" ? saved.j : "";
       for (const c of saved.c || []) {
         tree.current = node;
@@ -237,6 +237,13 @@ export class GameTree {
     if (line) lines.push(line);
     return tags.join("\n") + "\n\n" + lines.join("\n") + "\n";
   }
+}
+
+// Whether e is an evaluation the page can draw: {cp} or {mate}, numbers.
+function validEval(e) {
+  if (!e || typeof e !== "object") return false;
+  if (e.mate !== undefined && e.mate !== null) return Number.isInteger(e.mate) && (e.mate !== 0 || e.mated === "w" || e.mated === "b");
+  return Number.isFinite(e.cp);
 }
 
 // An evaluation as PGN's %eval writes it: pawns with two decimals, or #N.
