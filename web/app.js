@@ -546,7 +546,12 @@ function setupControls() {
   const body = $("levels").tBodies[0];
   for (const l of LEVELS) {
     const tr = body.insertRow();
-    for (const v of [l.level, l.depth, l.lines, l.tolerance, l.time, l.note || ""]) tr.insertCell().textContent = String(v);
+    for (const v of [l.level, l.depth, l.lines, l.tolerance, l.time]) tr.insertCell().textContent = String(v);
+    if (l.note) {
+      const li = document.createElement("li");
+      li.textContent = `level ${l.level}: ${l.note}`;
+      $("levels-measured").append(li);
+    }
   }
   $("mode").value = settings.mode;
   $("side-select").value = settings.side;
@@ -565,7 +570,8 @@ function setupControls() {
     await setOrientation(settings.side);
     changed();
   };
-  $("skill").onchange = () => { settings.skill = Number($("skill").value); save(); };
+  $("skill").onchange = () => { settings.skill = Number($("skill").value); drawSkillHint(); save(); };
+  drawSkillHint();
   $("limit").onchange = () => { settings.limit = $("limit").value; save(); };
   $("multipv").onchange = () => {
     settings.multipv = Number($("multipv").value);
@@ -592,6 +598,13 @@ function setupControls() {
   $("preview-back").onclick = () => { preview = null; draw(); };
   $("load").onclick = loadText;
   document.addEventListener("keydown", onKey);
+}
+
+// What the level chosen plays like, in a line beside it.
+function drawSkillHint() {
+  const l = LEVELS[settings.skill];
+  $("skill-hint").textContent = l.level === 20 ? "the engine as it is"
+    : `looks ${l.depth} half-moves ahead at most, may play a move up to ${(l.tolerance / 100).toFixed(2)} pawns worse`;
 }
 
 function setupThreads() {
