@@ -627,6 +627,7 @@ function setupThreads() {
 
 async function startEngine() {
   engine = new Engine(window.tarnwick.variant, {
+    boot: window.tarnwickBoot && window.tarnwickBoot.variant === window.tarnwick.variant ? window.tarnwickBoot : null,
     onLine: (line) => {
       if (line.startsWith("id name ")) {
         window.tarnwick.engineName = line.slice(8);
@@ -647,6 +648,8 @@ async function startEngine() {
 }
 
 function main() {
+  // The engine first: its start is the longest wait.
+  const started = startEngine();
   restore();
   setupControls();
   setupThreads();
@@ -661,7 +664,7 @@ function main() {
   graph = new GraphView($("graph"), { onPick: goTo });
   board.setOrientation(settings.orientation === "w" ? COLOR.white : COLOR.black);
   draw();
-  startEngine();
+  return started;
 }
 
 main();

@@ -5,18 +5,21 @@
 
 export class Engine {
   // onLine sees every line the engine writes; onProblem(text) gets what
-  // went wrong with the worker or the engine's standard error.
-  constructor(variant, { onLine = () => {}, onProblem = () => {} } = {}) {
+  // went wrong with the worker or the engine's standard error. boot is the
+  // worker the page started before its modules loaded ({worker, early}: its
+  // messages so far), if any.
+  constructor(variant, { onLine = () => {}, onProblem = () => {}, boot = null } = {}) {
     this.waiters = [];
     this.search = null;
     this.requests = 0;  // searches and option changes asked for
     this.options = new Map();  // the values last set
     this.onLine = onLine;
     this.onProblem = onProblem;
-    this.worker = new Worker("engine-worker.js");
+    this.worker = boot ? boot.worker : new Worker("engine-worker.js");
     this.worker.onmessage = (event) => this.receive(event.data);
     this.worker.onerror = (event) => onProblem("The engine could not start: " + (event.message || "worker error"));
-    this.worker.postMessage({ variant });
+    if (boot) for (const data of boot.early.splice(0)) this.receive(data);
+    else this.worker.postMessage({ variant });
   }
 
   send(line) {

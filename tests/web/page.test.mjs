@@ -31,6 +31,8 @@ const ReplySlackMs = 4000;
 // How long a click waits for the board to settle after a redraw.
 const BoardSettleTries = 40;
 const BoardSettleMs = 50;
+// How long a click holds the mouse button down.
+const ClickMs = 30;
 // Chromium's flags for a machine without network or display.
 const ChromiumFlags = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
   "--disable-component-update", "--disable-sync"];
@@ -90,7 +92,8 @@ async function clickSquare(page, square) {
     box = await locator.boundingBox();
   }
   assert.ok(box, `square ${square} on the board`);
-  await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+  // A press as long as a quick user's.
+  await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2, { delay: ClickMs });
 }
 
 // Clicks a piece to pick it up. A click while the board still moves a
@@ -172,7 +175,10 @@ async function expectState(page, want, what) {
     try {
       return check(got);
     } catch (error) {
-      if (tries >= BoardSettleTries) throw error;
+      if (tries >= BoardSettleTries) {
+        error.message += "\npage state: " + JSON.stringify(got);
+        throw error;
+      }
       await page.waitForTimeout(BoardSettleMs);
     }
   }
@@ -316,8 +322,7 @@ describe("the cross-origin isolated page (threaded engine)", () => {
     assert.equal(await page.inputValue("#mode"), "play");
     // An illegal move on the board: a message, the game unchanged.
     await clickMove(page, "e4", "e6");
-    assert.match(await page.textContent("#message"), /Illegal move: e4-e6/);
-    await expectState(page, { mainline: before.mainline }, "after an illegal move");
+    await expectState(page, { message: /Illegal move: e4-e6/, mainline: before.mainline }, "after an illegal move");
     // A legal move: the engine answers.
     await expectState(page, { analysisShown: false }, "play mode shows no engine lines");
     const game = replay(before.mainline);
@@ -480,8 +485,13 @@ describe("the page without isolation (one-thread engine)", () => {
     await page.keyboard.press("Escape");
     await expectState(page, { preview: false, fen: state.fen }, "back from the preview");
     await waitForLines(page, 1, 4);
-    const first = await page.getAttribute("#lines li", "data-move");
-    await page.click("#lines li .line-play");
+    // The line's move and the click at once: the engine's best line may
+    // change at any moment.
+    const first = await page.evaluate(() => {
+      const li = document.querySelector("#lines li");
+      li.querySelector(".line-play").click();
+      return li.dataset.move;
+    });
     const game = replay(["e4", "e5", "Nf3", "Nc6"]);
     const san = game.move({ from: first.slice(0, 2), to: first.slice(2, 4), promotion: first[4] }).san;
     await expectState(page, { mainline: ["e4", "e5", "Nf3", "Nc6", san], current: san }, "the line's move played");
@@ -528,6 +538,8 @@ describe("the page without isolation (one-thread engine)", () => {
     await page.selectOption("#game-limit", "depth 8");
     const start = Date.now();
     await page.click("#analyse-game");
+    // The progress bar shows while the positions are analysed one by one.
+    assert.equal(await page.isVisible("#game-progress"), true, "the progress bar");
     await page.waitForFunction(() => document.body.dataset.gameAnalysis === "done", null, { timeout: 60000 });
     figures.gameAnalysisMs = Date.now() - start;
     await expectState(page, { points: 21, message: /^The game is analysed: 21 positions/ }, "the analysed game");
