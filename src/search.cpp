@@ -100,6 +100,10 @@ Depth reduction(bool pvNode, Depth depth, int moveCount) {
   return Depth(Reductions[pvNode][d][m]);
 }
 
+// Reverse futility pruning below this depth, with this margin a ply.
+const Depth ReverseFutilityDepth = Depth(7 * int(OnePly));
+const int ReverseFutilityMarginPerPly = 160;
+
 // Polling cadence in nodes, by the time left on the clock.
 const int PollNodesShort = 1000;   // under one second
 const int PollNodesMedium = 5000;  // under five seconds
@@ -738,6 +742,17 @@ Value search(Position& pos, SearchStack ss[], Value beta, Depth depth, int ply, 
   Value staticValue = VALUE_NONE;
   bool mateThreat = false;
   StateInfo st;
+
+  // Reverse futility: near the leaves, a static evaluation this far above
+  // beta stands for a fail high without a search (not in check, not where
+  // a mate bound is at stake, not without pieces, where zugzwang looms).
+  if (depth < ReverseFutilityDepth && !isCheck && !value_is_mate(beta) &&
+      pos.non_pawn_material(us) > VALUE_ZERO) {
+    staticValue = ttHit && (tte.type() & VALUE_TYPE_EVAL) ? value_from_tt(tte.value(), ply)
+                                                          : evaluate(pos, ei, threadID);
+    Value margin = Value(ReverseFutilityMarginPerPly * int(depth) / int(OnePly));
+    if (staticValue - margin >= beta) return staticValue - margin;
+  }
 
   if (allowNullmove && depth != OnePly && !isCheck && !value_is_mate(beta) &&
       (ttValue >= beta || ttDepth <= depth - 2 * OnePly) && approximateEval >= beta - NullMoveMargin &&
