@@ -234,6 +234,67 @@ TEST(Search, MatesAreFoundWithTheirDistanceAndLine) {
     }
 }
 
+// Forced mates from the engine's own games (the first position of a game
+// where the side to move announced a mate), each with the depth by which
+// the search must show a mate at least as short: no pruning or reduction
+// may hide them. Beside each, the depth at which the search without the
+// selective rules of today found it.
+TEST(Search, MatesFromGamesAreFoundByTheirDepth) {
+  struct Case {
+    const char* fen;
+    int moves;  // a mate in at most this many moves
+    int depth;  // found by this depth (the search before it: in the comment)
+  } cases[] = {
+      {"r4r1k/2Rb3p/1p2p3/p3PpQ1/4p2P/1P4P1/q3PPB1/6K1 w - - 3 26", 6, 15},  // before: mate 6 at depth 8
+      {"8/8/8/4n3/2k2K2/1R6/r6p/6q1 b - - 1 87", 5, 5},                      // before: mate 5 at depth 5
+      {"8/k1p5/3n4/6q1/6P1/6K1/8/8 b - - 3 78", 5, 4},                       // before: mate 5 at depth 4
+      {"2R5/8/8/8/3k2K1/8/1r3p2/5r2 b - - 3 92", 7, 8},                      // before: mate 7 at depth 6
+      {"8/2K2p2/8/p3p3/8/3r4/5kp1/3R4 b - - 0 66", 9, 10},                   // before: mate 9 at depth 10
+      {"8/8/7p/5p2/8/2R3rk/3rBp2/5K2 b - - 5 49", 8, 11},                    // before: mate 8 at depth 10
+      {"8/8/8/8/2k5/3pbK2/8/8 b - - 1 71", 9, 12},                           // before: mate 9 at depth 11
+      {"4N3/1Q5p/8/P1Pp4/8/3Bpp2/2P2PP1/2k2K2 w - - 0 47", 7, 12},           // before: mate 7 at depth 12
+      {"7Q/1KP2r2/8/1p6/3R1P2/P7/5k2/8 w - - 3 65", 7, 9},                   // before: mate 8 at depth 8
+      {"8/8/2p2K1p/6p1/6q1/1k6/8/8 b - - 1 70", 7, 8},                       // before: mate 7 at depth 8
+      {"8/8/p3p3/b4p2/P3kP2/3p4/3R2K1/4r3 b - - 0 49", 6, 8},                // before: mate 6 at depth 8
+      {"1R6/8/3PP1k1/8/4K1P1/p7/P5P1/2b5 w - - 1 59", 5, 9},                 // before: mate 6 at depth 8
+      {"8/P7/3b1k2/P5R1/7P/4K3/8/8 w - - 3 75", 7, 8},                       // before: mate 7 at depth 8
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fen);
+    Search s(c.fen, "go depth " + std::to_string(c.depth), {"OwnBook value false", "Threads value 1"});
+    expect_sound_result(c.fen, s.lines);
+    std::string line = last_pv_line(s.lines);
+    std::vector<std::string> score = words(score_of(line));
+    ASSERT_EQ(score.size(), 2u) << line;
+    EXPECT_EQ(score[0], "mate") << line;
+    int moves = std::stoi(score[1]);
+    EXPECT_GT(moves, 0) << line;
+    EXPECT_LE(moves, c.moves) << line;
+  }
+}
+
+// Known zugzwang positions, where passing would be the best "move" and a
+// null move tells the search a lie: with pieces on the board the null move
+// is allowed, and the search must still find the move that wins (or holds).
+TEST(Search, ZugzwangsAreNotMisjudgedByTheNullMove) {
+  struct Case {
+    const char* fen;
+    int depth;
+    std::vector<std::string> good;
+  } cases[] = {
+      {"8/8/p1p5/1p5p/1P5p/8/PPP2K1p/4R1rk w - - 0 1", 16, {"e1f1"}},
+      {"1q1k4/2Rr4/8/2Q3K1/8/8/8/8 w - - 0 1", 16, {"g5h6"}},
+      {"8/8/1p1r1k2/p1pPN1p1/P3KnP1/1P6/8/3R4 b - - 0 1", 16, {"f4d5"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fen);
+    Search s(c.fen, "go depth " + std::to_string(c.depth), {"OwnBook value false", "Threads value 1"});
+    expect_sound_result(c.fen, s.lines);
+    std::string best = words(s.lines.back())[1];
+    EXPECT_NE(std::find(c.good.begin(), c.good.end(), best), c.good.end()) << s.lines.back();
+  }
+}
+
 TEST(Search, StalemateTrapIsAvoided) {
   // Qxc7 stalemates; Kxc7 wins.
   const std::string fen = "k7/2r5/1K6/8/8/8/8/2Q5 w - - 0 1";
