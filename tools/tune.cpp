@@ -816,6 +816,19 @@ int main(int argc, char* argv[]) {
   std::vector<int> after = evaluate_all(data, cfg.threads);
   std::printf("error after: %.6f (training %.6f, held out %.6f)\n", mean_error(after, data, 0, data.size(), k),
               mean_error(after, data, 0, train, k), mean_error(after, data, train, data.size(), k));
+  // How closely the linear model followed the engine: the same rounded
+  // weights through both.
+  std::vector<double> rounded(w.size());
+  for (size_t j = 0; j < w.size(); j++) rounded[j] = double(std::lround(w[j]));
+  double gap = 0;
+  size_t counted = 0;
+  for (size_t i = 0; i < data.size(); i++) {
+    if (m.positions[i].fixed) continue;
+    double mg, eg, sf;
+    gap += std::fabs(model_eval(m, rounded, i, mg, eg, sf) - after[i]);
+    counted++;
+  }
+  std::printf("model against engine after: %.1f units apart on average\n", counted ? gap / double(counted) : 0);
   std::printf("time: %.1f s, %d passes on %d threads\n", seconds_since(start), cfg.epochs, cfg.threads);
 
   std::ofstream out(cfg.writeFile);
