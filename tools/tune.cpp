@@ -547,6 +547,9 @@ Model build_model(const std::vector<Sample>& data, int threads) {
     p.factor[BLACK] = uint8_t(trace.factor[BLACK]);
     p.fixed = trace.fixed;
   });
+  size_t total = 0;
+  for (const std::vector<Term>& t : termsOf) total += t.size();
+  m.terms.reserve(total);
   for (size_t i = 0; i < data.size(); i++) {
     m.positions[i].firstTerm = uint32_t(m.terms.size());
     m.positions[i].termCount = uint32_t(termsOf[i].size());
@@ -703,7 +706,7 @@ struct Config {
   int threads = 1, epochs = 400, holdout = 10;
   double rate = 0.1, l2 = 0;
   size_t limit = ~size_t(0);
-  bool wdl = false;
+  bool wdl = false, adam = true;
 };
 
 void usage() {
@@ -732,6 +735,7 @@ Config parse_args(int argc, char* argv[]) {
     else if (a == "--write") c.writeFile = value();
     else if (a == "--error") c.errorFile = value();
     else if (a == "--wdl") c.wdl = true;
+    else if (a == "--gd") c.adam = false;
     else if (!a.empty() && a[0] == '-') usage();
     else c.data = a;
   }
@@ -784,7 +788,10 @@ int main(int argc, char* argv[]) {
               mean_error(evals, data, 0, train, k), mean_error(evals, data, train, data.size(), k));
 
   Model m = build_model(data, cfg.threads);
-  std::printf("weights: %d (%zu terms traced), traced in %.1f s\n", m.params.count(), m.terms.size(),
+  std::vector<bool> used(m.params.count(), false);
+  for (const Term& t : m.terms) used[t.param] = true;
+  std::printf("weights: %d, %d of them used by these positions (%zu terms traced), traced in %.1f s\n",
+              m.params.count(), int(std::count(used.begin(), used.end(), true)), m.terms.size(),
               seconds_since(start));
 
   // Adam, full batch.
@@ -795,6 +802,13 @@ int main(int argc, char* argv[]) {
     double e = model_gradient(m, w, data, train, k, cfg.threads, g);
     for (size_t j = 0; j < w.size(); j++) {
       g[j] += 2 * cfg.l2 * (w[j] - m.weight[j]);
+      if (!cfg.adam) {
+        // Plain gradient descent with momentum: a weight moves with the
+        // evidence for it, so rare terms move little.
+        mom[j] = beta1 * mom[j] + g[j];
+        w[j] -= cfg.rate * mom[j];
+        continue;
+      }
       mom[j] = beta1 * mom[j] + (1 - beta1) * g[j];
       vel[j] = beta2 * vel[j] + (1 - beta2) * g[j] * g[j];
       double mh = mom[j] / (1 - std::pow(beta1, epoch)), vh = vel[j] / (1 - std::pow(beta2, epoch));
