@@ -1,7 +1,7 @@
 // tarnwick-tune-positions: quiet positions of played games, labelled with
 // the game's result, for the tuner (tools/tune.cpp).
 //
-// Usage: tarnwick-tune-positions [--per-game N] [--skip-plies N] [--seed N] PGN... > DATA
+// Usage: tarnwick-tune-positions [--per-game N] [--skip-plies N] [--seed N] [--openings A B] PGN... > DATA
 //        tarnwick-tune-positions --filter < FENS
 //
 // Replays every game of the PGN files (SAN moves, from the FEN tag when
@@ -14,7 +14,10 @@
 // as many equal stretches of the game, so that every phase of it is
 // represented. Each line is "FEN [1.0]", "[0.5]" or "[0.0]": White's result.
 // The games are written in the order read, so a tail of the file holds
-// whole games (the tuner holds out the tail).
+// whole games (the tuner holds out the tail). --openings A B keeps only
+// the games whose "Opening" tag (as the match runner writes it, "FILE:N")
+// names an opening numbered A to B, so that the held-out tail can be made
+// of games whose openings no training game played.
 //
 // --filter reads one FEN a line and writes those that the same rule keeps.
 // tools/make-tuning-data plays the games and runs this.
@@ -80,7 +83,7 @@ bool is_quiet(const Position& pos) {
 }
 
 struct Game {
-  std::string fen, result;
+  std::string fen, result, opening;
   std::vector<std::string> moves;
 };
 
@@ -104,6 +107,7 @@ bool read_game(std::istream& in, Game& g) {
       std::string tag = line.substr(1, line.find(' ') - 1), value = line.substr(q1 + 1, q2 - q1 - 1);
       if (tag == "FEN") g.fen = value;
       if (tag == "Result") g.result = value;
+      if (tag == "Opening") g.opening = value;
       continue;
     }
     if (line.empty()) {
@@ -150,13 +154,14 @@ bool read_game(std::istream& in, Game& g) {
 
 struct Config {
   int perGame = 10, skipPlies = 4;
+  long openingFrom = 0, openingTo = -1;  // no range when from > to
   unsigned seed = 1;
   bool filter = false;
   std::vector<std::string> files;
 };
 
 void usage() {
-  std::cerr << "usage: tarnwick-tune-positions [--per-game N] [--skip-plies N] [--seed N] PGN... > DATA\n"
+  std::cerr << "usage: tarnwick-tune-positions [--per-game N] [--skip-plies N] [--seed N] [--openings A B] PGN... > DATA\n"
                "       tarnwick-tune-positions --filter < FENS\n";
   std::exit(2);
 }
@@ -204,6 +209,10 @@ int main(int argc, char* argv[]) {
     else if (a == "--skip-plies") cfg.skipPlies = std::max(0, value());
     else if (a == "--seed") cfg.seed = unsigned(value());
     else if (a == "--filter") cfg.filter = true;
+    else if (a == "--openings") {
+      cfg.openingFrom = value();
+      cfg.openingTo = value();
+    }
     else if (!a.empty() && a[0] == '-') usage();
     else cfg.files.push_back(a);
   }
@@ -234,6 +243,11 @@ int main(int argc, char* argv[]) {
     Game g;
     while (read_game(in, g)) {
       if (g.moves.empty()) continue;
+      if (cfg.openingFrom <= cfg.openingTo) {
+        size_t colon = g.opening.rfind(':');
+        long n = colon == std::string::npos ? -1 : std::atol(g.opening.c_str() + colon + 1);
+        if (n < cfg.openingFrom || n > cfg.openingTo) continue;
+      }
       positions += write_game(g, cfg, rng);
       games++;
     }

@@ -8,8 +8,9 @@
 // DATA has one quiet position a line, labelled with White's result:
 // "FEN [1.0]", "FEN [0.5]", "FEN [0.0]", or "FEN c9 "1-0";" ("1/2-1/2",
 // "0-1"); tools/make-tuning-data makes such a file from the engine's games.
-// The last --holdout percent of the lines (10) are held out: the data
-// command writes games in order, so they come from games the fit never saw.
+// The positions of --heldout FILE are held out; without it the last
+// --holdout percent of the lines of DATA (10), which the data command fills
+// with whole games.
 //
 // The error is the mean squared difference between the result and
 // sigmoid(K * eval), eval the static evaluation from White's side in the
@@ -702,7 +703,7 @@ void fit_wdl(const std::vector<Sample>& data, size_t train, int threads) {
 // --- The driver ---------------------------------------------------------------------
 
 struct Config {
-  std::string data, errorFile, weightsFile, writeFile = "tuned-evalweights.h";
+  std::string data, errorFile, weightsFile, heldOutFile, writeFile = "tuned-evalweights.h";
   int threads = 1, epochs = 400, holdout = 10;
   double rate = 0.1, l2 = 0;
   size_t limit = ~size_t(0);
@@ -711,9 +712,9 @@ struct Config {
 
 void usage() {
   std::cerr << "usage: tarnwick-tune [--threads N] [--epochs N] [--rate R] [--l2 L] [--holdout PERCENT] [--limit N]\n"
-               "                     [--weights FILE] [--write FILE] DATA\n"
+               "                     [--heldout FILE] [--weights FILE] [--write FILE] DATA\n"
                "       tarnwick-tune [--weights FILE] [--threads N] --error FILE\n"
-               "       tarnwick-tune [--weights FILE] [--threads N] [--holdout PERCENT] --wdl DATA\n";
+               "       tarnwick-tune [--weights FILE] [--threads N] [--holdout PERCENT | --heldout FILE] --wdl DATA\n";
   std::exit(2);
 }
 
@@ -733,6 +734,7 @@ Config parse_args(int argc, char* argv[]) {
     else if (a == "--limit") c.limit = size_t(std::max(1L, std::atol(value().c_str())));
     else if (a == "--weights") c.weightsFile = value();
     else if (a == "--write") c.writeFile = value();
+    else if (a == "--heldout") c.heldOutFile = value();
     else if (a == "--error") c.errorFile = value();
     else if (a == "--wdl") c.wdl = true;
     else if (a == "--gd") c.adam = false;
@@ -774,6 +776,11 @@ int main(int argc, char* argv[]) {
     return 1;
   }
   size_t train = data.size() - data.size() * size_t(cfg.holdout) / 100;
+  if (!cfg.heldOutFile.empty()) {
+    train = data.size();
+    std::vector<Sample> held = read_data(cfg.heldOutFile, cfg.limit);
+    data.insert(data.end(), held.begin(), held.end());
+  }
   std::printf("positions: %zu (training %zu, held out %zu)\n", data.size(), train, data.size() - train);
 
   if (cfg.wdl) {

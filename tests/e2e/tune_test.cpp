@@ -134,6 +134,7 @@ TEST(Tuner, RefusesWhatItCannotRead) {
   };
   const Case cases[] = {
       {{"--error", temp_name("missing.txt")}, 1, "cannot read"},
+      {{"--heldout", temp_name("missing.txt"), Fixture}, 1, "cannot read"},
       {{"--weights", bad, "--error", Fixture}, 1, "MgPST has 3 values, not 448"},
       {{"--frobnicate"}, 2, "usage:"},
   };
