@@ -11,7 +11,8 @@
 // promotions, every legal move when in check, from the static evaluation)
 // does not change the static evaluation. Of those it writes at most
 // --per-game (10) per game, one drawn at random (--seed, 1) from each of
-// as many equal stretches of the game, so that every phase of it is
+// as many equal stretches of the game (the draws depend on the seed and the
+// game's moves only), so that every phase of it is
 // represented. Each line is "FEN [1.0]", "[0.5]" or "[0.0]": White's result.
 // The games are written in the order read, so a tail of the file holds
 // whole games (the tuner holds out the tail). --openings A B keeps only
@@ -167,7 +168,7 @@ void usage() {
 }
 
 // Writes the chosen positions of one game; the number written.
-int write_game(const Game& g, const Config& cfg, std::mt19937& rng) {
+int write_game(const Game& g, const Config& cfg) {
   const char* label = g.result == "1-0" ? "[1.0]" : g.result == "0-1" ? "[0.0]" : g.result == "1/2-1/2" ? "[0.5]" : nullptr;
   if (!label) return 0;
   Position pos;
@@ -186,6 +187,12 @@ int write_game(const Game& g, const Config& cfg, std::mt19937& rng) {
     pos.reset_game_ply();
     if (int(i) + 1 >= cfg.skipPlies && is_quiet(pos)) quiet.push_back(pos.to_fen());
   }
+  // The draws depend on the seed and the game alone, so a file gives the
+  // same positions whatever was read before it.
+  uint32_t h = 2166136261u ^ cfg.seed;
+  for (const std::string& m : g.moves)
+    for (char c : m) h = (h ^ uint8_t(c)) * 16777619u;
+  std::mt19937 rng(h);
   int n = std::min<int>(cfg.perGame, int(quiet.size()));
   for (int k = 0; k < n; k++) {
     size_t from = quiet.size() * k / n, to = quiet.size() * (k + 1) / n;
@@ -232,7 +239,6 @@ int main(int argc, char* argv[]) {
     return 0;
   }
 
-  std::mt19937 rng(cfg.seed);
   long games = 0, positions = 0;
   for (const std::string& file : cfg.files) {
     std::ifstream in(file);
@@ -248,7 +254,7 @@ int main(int argc, char* argv[]) {
         long n = colon == std::string::npos ? -1 : std::atol(g.opening.c_str() + colon + 1);
         if (n < cfg.openingFrom || n > cfg.openingTo) continue;
       }
-      positions += write_game(g, cfg, rng);
+      positions += write_game(g, cfg);
       games++;
     }
   }
