@@ -74,6 +74,9 @@ struct WeightTable {
   Group group;
   bool mirrored;  // files a..d and h..e share one value (a1 = 0, or a..h for 8 entries)
   const char* comment;
+  // The squares or ranks where the table holds 0 are where its rule does
+  // not apply: they stay 0.
+  bool zerosFixed = false;
   int size() const { return std::max(rows, 1) * std::max(columns, 1); }
 };
 
@@ -87,9 +90,9 @@ WeightTable Tables[] = {
   {"EndgameMobilityBonus", &EndgameMobilityBonus[0][0], 8, 32, PART_EG, MOBILITY_EG, false,
    "Endgame mobility bonuses by piece type and count."},
   {"KnightOutpostBonus", KnightOutpostBonus, 0, 64, PART_BOTH, PLAIN, true,
-   "Outpost bonuses of a knight by square seen from its side (a1 = 0), both phases."},
+   "Outpost bonuses of a knight by square seen from its side (a1 = 0), both phases.", true},
   {"BishopOutpostBonus", BishopOutpostBonus, 0, 64, PART_BOTH, PLAIN, true,
-   "Outpost bonuses of a bishop, as KnightOutpostBonus."},
+   "Outpost bonuses of a bishop, as KnightOutpostBonus.", true},
   {"MidgameRookOn7thBonus", &MidgameRookOn7thBonus, 0, 0, PART_MG, PLAIN, false,
    "A rook on the seventh with the enemy king on the eighth, middle game."},
   {"EndgameRookOn7thBonus", &EndgameRookOn7thBonus, 0, 0, PART_EG, PLAIN, false, "The same, endgame."},
@@ -146,9 +149,9 @@ WeightTable Tables[] = {
   {"ChainMidgameBonus", ChainMidgameBonus, 0, 8, PART_MG, PAWNS_MG, true, "Pawns in a chain by file, middle game."},
   {"ChainEndgameBonus", ChainEndgameBonus, 0, 8, PART_EG, PAWNS_EG, true, "Pawns in a chain by file, endgame."},
   {"CandidateMidgameBonus", CandidateMidgameBonus, 0, 8, PART_MG, PAWNS_MG, false,
-   "Candidate passed pawns by relative rank, middle game."},
+   "Candidate passed pawns by relative rank, middle game.", true},
   {"CandidateEndgameBonus", CandidateEndgameBonus, 0, 8, PART_EG, PAWNS_EG, false,
-   "Candidate passed pawns by relative rank, endgame."},
+   "Candidate passed pawns by relative rank, endgame.", true},
   {"RedundantRookPenalty", &RedundantRookPenalty, 0, 0, PART_BOTH, PLAIN, false,
    "Material: per rook beside a first rook (1/16 of a unit)."},
   {"RedundantQueenPenalty", &RedundantQueenPenalty, 0, 0, PART_BOTH, PLAIN, false,
@@ -187,13 +190,17 @@ Params make_params() {
     p.of[t].assign(Tables[t].size(), -1);
     for (int s = 0; s < Tables[t].size(); s++) {
       int c = canonical_slot(Tables[t], s);
-      if (c == s) {
+      if (c == s && !(Tables[t].zerosFixed && Tables[t].base[s] == 0)) {
         p.of[t][s] = p.count();
         p.table.push_back(t);
         p.slot.push_back(s);
       }
     }
     for (int s = 0; s < Tables[t].size(); s++) p.of[t][s] = p.of[t][canonical_slot(Tables[t], s)];
+    // A mirrored zero stays as its twin does.
+    if (Tables[t].zerosFixed)
+      for (int s = 0; s < Tables[t].size(); s++)
+        if (Tables[t].base[s] == 0) p.of[t][s] = -1;
   }
   return p;
 }
@@ -531,7 +538,7 @@ Model build_model(const std::vector<Sample>& data, int threads) {
     }
     for (const auto& term : trace.terms) {
       int t, slot;
-      if (!locate(term.first, t, slot)) continue;
+      if (!locate(term.first, t, slot) || m.params.of[t][slot] < 0) continue;
       c[m.params.of[t][slot]] += term.second * scale[t];
     }
     double mg = trace.mgValue, eg = trace.egValue;

@@ -93,14 +93,18 @@ TEST(EvalCommand, SameScoreBeforeAndAfterASearch) {
     EXPECT_EQ(before, after) << fen;
     EXPECT_EQ(before, expected_with_options(fen, options)) << fen;
 
-    // An option takes effect at the next "eval".
+    // An option takes effect at the next "eval" (mobility in both phases, so
+    // that no near balance of one phase's mobility hides it).
     e.send("setoption name Mobility (Middle Game) value 0");
+    e.send("setoption name Mobility (Endgame) value 0");
     std::vector<std::string> changed = eval_reply(e);
     std::vector<std::pair<std::string, std::string>> more = options;
     more.push_back({"Mobility (Middle Game)", "0"});
+    more.push_back({"Mobility (Endgame)", "0"});
     EXPECT_EQ(changed, expected_with_options(fen, more)) << fen;
     EXPECT_NE(changed, before) << fen;
     set_option_value("Mobility (Middle Game)", "100");
+    set_option_value("Mobility (Endgame)", "100");
     set_option_value("Cowardice", "100");
     set_option_value("Aggressiveness", "100");
 
