@@ -6,6 +6,8 @@
 #include <new>
 #include <string>
 
+#include "evaltrace.h"
+#include "evalweights.h"
 #include "material.h"
 #include "pawns.h"
 #include "position.h"
@@ -35,14 +37,13 @@ EvalWeights WeightsView;
 const int Sign[2] = {1, -1};
 const int GrainSize = 8;
 
-// Weights a weight option of 100 reproduces.
+// Weights a weight option of 100 reproduces ("Space" in evalweights.h).
 const int WeightMobilityMidgameInternal = 248;
 const int WeightMobilityEndgameInternal = 271;
 const int WeightPawnStructureMidgameInternal = 233;
 const int WeightPawnStructureEndgameInternal = 201;
 const int WeightPassedPawnsMidgameInternal = 252;
 const int WeightPassedPawnsEndgameInternal = 259;
-const int WeightSpaceInternal = 46;
 
 // --- Piece activity -------------------------------------------------------------
 
@@ -54,66 +55,17 @@ const int QueenAttackWeight = 5;
 const int AttackWeight[8] = {
     0, 0, KnightAttackWeight, BishopAttackWeight, RookAttackWeight, QueenAttackWeight, 0, 0};
 
-const Value MidgameRookOn7thBonus = Value(47);
-const Value EndgameRookOn7thBonus = Value(98);
-const Value MidgameQueenOn7thBonus = Value(27);
-const Value EndgameQueenOn7thBonus = Value(54);
-const Value RookOpenFileBonus = Value(43);
-const Value RookHalfOpenFileBonus = Value(19);
-const Value TrappedRookPenalty = Value(180);
-const Value TrappedBishopA7H7Penalty = Value(300);
 const Value TrappedBishopA1H1Penalty = Value(100);
 
-// Largest mobility count that has its own entry, by piece type.
+// Largest mobility count that has its own entry, by piece type (the
+// bonuses by count, the outpost, seventh-rank, open-file and trapped-piece
+// values are in evalweights.h).
 const int MaxMobility[8] = {0, 0, 8, 15, 15, 31, 0, 0};
-
-// Mobility bonuses by piece type and count.
-const int MidgameMobilityBonus[8][32] = {{},
-                                         {},
-                                         {-38, -25, -12, 0, 12, 25, 31, 38, 38},
-                                         {-25, -11, 3, 17, 31, 45, 57, 65, 71, 74, 76, 78, 79, 80, 81, 81},
-                                         {-40, -14, -8, -2, 4, 10, 14, 19, 23, 26, 27, 28, 29, 30, 31, 32},
-                                         {-10, -8, -6, -3, -1, 1,  3,  5,  8,  10, 12, 15, 16, 17, 18, 20,
-                                          20,  20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20},
-                                         {},
-                                         {}};
-
-const int EndgameMobilityBonus[8][32] = {
-    {},
-    {},
-    {-66, -25, -13, -3, 7, 17, 22, 27, 27},
-    {-60, -30, -2, 12, 26, 40, 52, 60, 65, 69, 71, 73, 74, 75, 76, 76},
-    {-120, -40, -3, 13, 29, 46, 62, 79, 95, 106, 111, 114, 116, 117, 118, 118},
-    {-72, -36, -7, -2, 3,  8,  13, 19, 23, 27, 32, 34, 35, 35, 35, 35,
-     35,  35,  35, 35, 35, 35, 35, 35, 35, 35, 35, 35, 35, 35, 35, 35},
-    {},
-    {}};
-
-// Outpost bonuses by square seen from the piece's side (a1 = 0).
-// clang-format off
-const int KnightOutpostBonus[64] = {
-    0, 0,  0,  0,  0,  0, 0, 0,
-    0, 0,  0,  0,  0,  0, 0, 0,
-    0, 0,  4,  8,  8,  4, 0, 0,
-    0, 4, 17, 26, 26, 17, 4, 0,
-    0, 8, 26, 35, 35, 26, 8, 0,
-    0, 4, 17, 17, 17, 17, 4, 0,
-    0, 0,  0,  0,  0,  0, 0, 0,
-    0, 0,  0,  0,  0,  0, 0, 0};
-
-const int BishopOutpostBonus[64] = {
-    0,  0,  0,  0,  0,  0,  0, 0,
-    0,  0,  0,  0,  0,  0,  0, 0,
-    0,  0,  5,  5,  5,  5,  0, 0,
-    0,  5, 10, 10, 10, 10,  5, 0,
-    0, 10, 21, 21, 21, 21, 10, 0,
-    0,  5,  8,  8,  8,  8,  5, 0,
-    0,  0,  0,  0,  0,  0,  0, 0,
-    0,  0,  0,  0,  0,  0,  0, 0};
 
 // --- King safety ----------------------------------------------------------------
 
 // Initial king danger by king square seen from the king's side.
+// clang-format off
 const int InitKingDanger[64] = {
      2,  0,  2,  5,  5,  2,  0,  2,
      2,  2,  4,  8,  8,  4,  2,  2,
@@ -143,9 +95,7 @@ const int MateThreatValue = 8 * int(QueenValueMidgame);
 
 // --- Passed pawns and space -----------------------------------------------------
 
-const int UnstoppablePawnValue = 1280;
-const int RaceMoveValue = 64;
-
+// The passed-pawn, unstoppable-pawn and space values are in evalweights.h.
 const Bitboard SpaceMask[2] = {(FileCBB | FileDBB | FileEBB | FileFBB) & (Rank2BB | Rank3BB | Rank4BB),
                                (FileCBB | FileDBB | FileEBB | FileFBB) & (Rank5BB | Rank6BB | Rank7BB)};
 
@@ -216,20 +166,28 @@ void evaluate_pieces(const Position& pos, EvalInfo& ei) {
     if (count > MaxMobility[Pt]) count = MaxMobility[Pt];
     ei.mgMobility += sign * MidgameMobilityBonus[Pt][count];
     ei.egMobility += sign * EndgameMobilityBonus[Pt][count];
+    trace_weight(&MidgameMobilityBonus[Pt][count], sign);
+    trace_weight(&EndgameMobilityBonus[Pt][count], sign);
 
     // Outposts: out of reach of enemy pawns, best when defended by a pawn and
     // no enemy minor piece can challenge it.
     if ((Pt == KNIGHT || Pt == BISHOP) && !(pos.pieces(PAWN, Them) & outpost_mask(Us, s))) {
-      int bonus = Pt == KNIGHT ? KnightOutpostBonus[relative_square(Us, s)]
-                               : BishopOutpostBonus[relative_square(Us, s)];
-      if (bonus && (pos.attacks_from<PAWN>(s, Them) & pos.pieces(PAWN, Us))) {
-        if (pos.piece_count(Them, KNIGHT) || (pos.pieces(BISHOP, Them) & SquaresByColorBB[square_color(s)]))
+      const int* weight = Pt == KNIGHT ? &KnightOutpostBonus[relative_square(Us, s)]
+                                       : &BishopOutpostBonus[relative_square(Us, s)];
+      int bonus = *weight;
+      double times = 1;
+      if ((bonus || EvalTracing) && (pos.attacks_from<PAWN>(s, Them) & pos.pieces(PAWN, Us))) {
+        if (pos.piece_count(Them, KNIGHT) || (pos.pieces(BISHOP, Them) & SquaresByColorBB[square_color(s)])) {
           bonus += bonus / 2;
-        else
+          times = 1.5;
+        } else {
           bonus = 2 * bonus + bonus / 2;
+          times = 2.5;
+        }
       }
       ei.mgValue += sign * bonus;
       ei.egValue += sign * bonus;
+      trace_weight(weight, sign * times);
     }
 
     if (Pt == BISHOP) {
@@ -243,6 +201,7 @@ void evaluate_pieces(const Position& pos, EvalInfo& ei) {
             pos.see(s, r) < 0) {
           ei.mgValue -= sign * TrappedBishopA7H7Penalty;
           ei.egValue -= sign * TrappedBishopA7H7Penalty;
+          trace_weight(&TrappedBishopA7H7Penalty, -sign);
         }
       }
       // A Chess960 bishop in the corner behind its own pawn.
@@ -267,15 +226,19 @@ void evaluate_pieces(const Position& pos, EvalInfo& ei) {
       if (relative_rank(Us, s) == RANK_7 && relative_rank(Us, pos.king_square(Them)) == RANK_8) {
         ei.mgValue += sign * (Pt == ROOK ? MidgameRookOn7thBonus : MidgameQueenOn7thBonus);
         ei.egValue += sign * (Pt == ROOK ? EndgameRookOn7thBonus : EndgameQueenOn7thBonus);
+        trace_weight(Pt == ROOK ? &MidgameRookOn7thBonus : &MidgameQueenOn7thBonus, sign);
+        trace_weight(Pt == ROOK ? &EndgameRookOn7thBonus : &EndgameQueenOn7thBonus, sign);
       }
     }
 
     if (Pt == ROOK) {
       File f = square_file(s);
       if (ei.pi->file_is_half_open(Us, f)) {
-        Value bonus = ei.pi->file_is_half_open(Them, f) ? RookOpenFileBonus : RookHalfOpenFileBonus;
+        const bool open = ei.pi->file_is_half_open(Them, f);
+        const int bonus = open ? RookOpenFileBonus : RookHalfOpenFileBonus;
         ei.mgValue += sign * bonus;
         ei.egValue += sign * bonus;
+        trace_weight(open ? &RookOpenFileBonus : &RookHalfOpenFileBonus, sign);
       } else if (count <= 6) {
         // A rook shut in by its own king and pawns.
         Square ksq = pos.king_square(Us);
@@ -286,6 +249,7 @@ void evaluate_pieces(const Position& pos, EvalInfo& ei) {
           int penalty = TrappedRookPenalty - 16 * count;
           if (pos.can_castle(Us)) penalty /= 2;
           ei.mgValue -= sign * penalty;
+          trace_weight(&TrappedRookPenalty, pos.can_castle(Us) ? -0.5 * sign : -sign);
         }
       }
     }
@@ -418,16 +382,32 @@ void evaluate_passed_pawns_of_color(const Position& pos, EvalInfo& ei, int moves
 
     int tr = (r - 1) * (r - 2);
     if (tr < 0) tr = 0;
-    int mb = 20 * tr;
-    int eb = 10 * ((r - 1) * (r - 1) + 1);
+
+    // What the rook-pawn rule below does to the endgame bonus, for the trace.
+    double egTimes = sign;
+    if (EvalTracing && (f == FILE_A || f == FILE_H)) {
+      if (pos.non_pawn_material(Them) <= KnightValueMidgame)
+        egTimes *= 1.25;
+      else if (pos.pieces(ROOK, QUEEN, Them))
+        egTimes *= 0.75;
+    }
+
+    int mb = PassedPawnMidgameBonus * tr;
+    int eb = PassedPawnEndgameBase * ((r - 1) * (r - 1) + 1);
+    trace_weight(&PassedPawnMidgameBonus, sign * tr);
+    trace_weight(&PassedPawnEndgameBase, egTimes * ((r - 1) * (r - 1) + 1));
 
     if (tr > 0) {
       // The block squares one and two ranks ahead; the second may lie just
       // beyond the last rank, where only its distances count.
       const int blockRank = int(square_rank(s)) + push, block2Rank = blockRank + push;
       const Square block = make_square(f, Rank(blockRank));
-      eb += tr * (6 * distance_to(theirKing, f, blockRank) - 3 * distance_to(ourKing, f, blockRank) -
-                  distance_to(ourKing, f, block2Rank));
+      eb += tr * (PassedPawnTheirKingDistance * distance_to(theirKing, f, blockRank) -
+                  PassedPawnOurKingDistance * distance_to(ourKing, f, blockRank) -
+                  PassedPawnOurKingDistance2 * distance_to(ourKing, f, block2Rank));
+      trace_weight(&PassedPawnTheirKingDistance, egTimes * tr * distance_to(theirKing, f, blockRank));
+      trace_weight(&PassedPawnOurKingDistance, -egTimes * tr * distance_to(ourKing, f, blockRank));
+      trace_weight(&PassedPawnOurKingDistance2, -egTimes * tr * distance_to(ourKing, f, block2Rank));
 
       if (pos.square_is_empty(block)) {
         Bitboard defended = path & ei.attackedBy[Us][0];
@@ -439,20 +419,32 @@ void evaluate_passed_pawns_of_color(const Position& pos, EvalInfo& ei, int moves
           attacked = path & ei.attackedBy[Them][0];
         Bitboard blocked = attacked | (path & pos.pieces_of_color(Them));
 
-        if (!blocked)
-          eb += tr * (defended == path ? 17 : 15);
-        else
-          eb += tr * ((blocked & ~defended) ? 8 : 13);
+        if (!blocked) {
+          const bool allDefended = defended == path;
+          eb += tr * (allDefended ? PassedPawnFreeDefendedBonus : PassedPawnFreeBonus);
+          trace_weight(allDefended ? &PassedPawnFreeDefendedBonus : &PassedPawnFreeBonus, egTimes * tr);
+        } else {
+          const bool undefended = (blocked & ~defended) != 0;
+          eb += tr * (undefended ? PassedPawnBlockedUndefendedBonus : PassedPawnBlockedDefendedBonus);
+          trace_weight(undefended ? &PassedPawnBlockedUndefendedBonus : &PassedPawnBlockedDefendedBonus,
+                       egTimes * tr);
+        }
 
-        if (!(path & pos.pieces_of_color(Us))) eb += tr;
+        if (!(path & pos.pieces_of_color(Us))) {
+          eb += PassedPawnClearPathBonus * tr;
+          trace_weight(&PassedPawnClearPathBonus, egTimes * tr);
+        }
       }
     }
 
     // Supported by a neighbour abreast or by a pawn behind.
-    if (ourPawns & neighboring_files_bb(f) & rank_bb(s))
-      eb += 20 * (r - 1);
-    else if (pos.attacks_from<PAWN>(s, Them) & ourPawns)
-      eb += 12 * (r - 1);
+    if (ourPawns & neighboring_files_bb(f) & rank_bb(s)) {
+      eb += PassedPawnSupportedAbreastBonus * (r - 1);
+      trace_weight(&PassedPawnSupportedAbreastBonus, egTimes * (r - 1));
+    } else if (pos.attacks_from<PAWN>(s, Them) & ourPawns) {
+      eb += PassedPawnSupportedBehindBonus * (r - 1);
+      trace_weight(&PassedPawnSupportedBehindBonus, egTimes * (r - 1));
+    }
 
     // The race against a lone king in a pawn ending.
     if (pos.non_pawn_material(Them) == VALUE_ZERO) {
@@ -487,21 +479,30 @@ void evaluate_passed_pawns(const Position& pos, EvalInfo& ei) {
   evaluate_passed_pawns_of_color<WHITE>(pos, ei, movesToGo, unstoppable);
   evaluate_passed_pawns_of_color<BLACK>(pos, ei, movesToGo, unstoppable);
 
-  if (unstoppable[WHITE] && !unstoppable[BLACK])
+  if (unstoppable[WHITE] && !unstoppable[BLACK]) {
     ei.egValue += UnstoppablePawnValue - RaceMoveValue * movesToGo[WHITE];
-  else if (unstoppable[BLACK] && !unstoppable[WHITE])
+    trace_weight(&UnstoppablePawnValue, 1);
+    trace_weight(&RaceMoveValue, -movesToGo[WHITE]);
+  } else if (unstoppable[BLACK] && !unstoppable[WHITE]) {
     ei.egValue -= UnstoppablePawnValue - RaceMoveValue * movesToGo[BLACK];
-  else if (unstoppable[WHITE] && unstoppable[BLACK]) {
+    trace_weight(&UnstoppablePawnValue, -1);
+    trace_weight(&RaceMoveValue, movesToGo[BLACK]);
+  } else if (unstoppable[WHITE] && unstoppable[BLACK]) {
     // In plies, the side to move one ply ahead.
     int w = 2 * movesToGo[WHITE], b = 2 * movesToGo[BLACK];
     if (pos.side_to_move() == WHITE)
       w--;
     else
       b--;
-    if (b - 2 > w)
+    if (b - 2 > w) {
       ei.egValue += UnstoppablePawnValue - RaceMoveValue * (w / 2);
-    else if (b < w - 2)
+      trace_weight(&UnstoppablePawnValue, 1);
+      trace_weight(&RaceMoveValue, -(w / 2));
+    } else if (b < w - 2) {
       ei.egValue -= UnstoppablePawnValue - RaceMoveValue * (b / 2);
+      trace_weight(&UnstoppablePawnValue, -1);
+      trace_weight(&RaceMoveValue, b / 2);
+    }
   }
 }
 
@@ -518,6 +519,10 @@ void evaluate_space(const Position& pos, EvalInfo& ei, int spaceWeight) {
 
   int count = count_1s_max_15(safe) + count_1s_max_15(safe & behind);
   ei.mgValue += Sign[Us] * (count * spaceWeight * WeightSpace / 256);
+  // The option's share of the weight: WeightSpace is WeightSpaceInternal
+  // times the option's percentage.
+  trace_weight(&WeightSpaceInternal, Sign[Us] * double(count * spaceWeight) / 256 *
+                                         (WeightSpaceInternal ? double(WeightSpace) / WeightSpaceInternal : 1));
 }
 
 // Every field zero, field by field: cheaper than a block fill of the record.
@@ -581,17 +586,22 @@ Value evaluate(const Position& pos, EvalInfo& ei, int threadID) {
   ei.egValue = pos.eg_value();
 
   // Material: an endgame function may decide everything.
-  ei.mi = MaterialTable[threadID]->get_material_info(pos);
+  // The tuner's build computes both entries afresh, so their weights are
+  // traced and a changed weight takes effect.
+  ei.mi = EvalTracing ? MaterialTable[threadID]->recompute(pos) : MaterialTable[threadID]->get_material_info(pos);
   ei.mgValue += ei.mi->material_value();
   ei.egValue += ei.mi->material_value();
-  if (ei.mi->specialized_eval_exists()) return clamp_value(ei.mi->evaluate(pos));
+  if (ei.mi->specialized_eval_exists()) {
+    if constexpr (EvalTracing) eval_trace().fixed = true;
+    return clamp_value(ei.mi->evaluate(pos));
+  }
 
   ScaleFactor factor[2];
   factor[WHITE] = ei.mi->scale_factor(pos, WHITE);
   factor[BLACK] = ei.mi->scale_factor(pos, BLACK);
 
   // Pawn structure.
-  ei.pi = PawnTable[threadID]->get_pawn_info(pos);
+  ei.pi = EvalTracing ? PawnTable[threadID]->recompute(pos) : PawnTable[threadID]->get_pawn_info(pos);
   ei.mgValue += ei.pi->mg_value() * WeightPawnStructureMidgame / 256;
   ei.egValue += ei.pi->eg_value() * WeightPawnStructureEndgame / 256;
 
@@ -660,6 +670,15 @@ Value evaluate(const Position& pos, EvalInfo& ei, int threadID) {
     if (factor[BLACK] == SCALE_FACTOR_NORMAL) factor[BLACK] = sf;
   }
 
+  if constexpr (EvalTracing) {
+    EvalTrace& t = eval_trace();
+    t.mgValue = ei.mgValue;
+    t.egValue = ei.egValue;
+    t.factor[WHITE] = factor[WHITE];
+    t.factor[BLACK] = factor[BLACK];
+    t.fixed = ei.mateThreat[pos.side_to_move()] != MOVE_NONE;
+  }
+
   // Blend by phase, round to the grain, turn to the side to move.
   const int64_t sf = ei.egValue > 0 ? factor[WHITE] : factor[BLACK];
   const int64_t e = int64_t(ei.egValue) * sf / 64;
@@ -669,6 +688,13 @@ Value evaluate(const Position& pos, EvalInfo& ei, int threadID) {
 
   return clamp_value(ei.mateThreat[pos.side_to_move()] != MOVE_NONE ? MateThreatValue - v : v);
 }
+
+#ifdef TARNWICK_EVAL_TUNER
+EvalTrace& eval_trace() {
+  thread_local EvalTrace trace;
+  return trace;
+}
+#endif
 
 Value quick_evaluate(const Position& pos) {
   const int phase = pos.game_phase();

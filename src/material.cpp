@@ -5,11 +5,13 @@
 #include <new>
 #include <type_traits>
 
+#include "evaltrace.h"
+#include "evalweights.h"
+
 namespace {
 
-// Penalties for rooks and queens beside a first rook.
-const int RedundantRookPenalty = 550;
-const int RedundantQueenPenalty = 320;
+// The penalties for rooks and queens beside a first rook and the imbalance
+// polynomial's coefficients are in evalweights.h.
 
 // Total non-pawn material above which space is evaluated.
 const int SpaceWeightMaterialLimit = 11755;
@@ -20,26 +22,24 @@ const int NoPawnsFactor[3] = {6, 12, 32};
 
 // Imbalance polynomial, by bishop pair, pawns, knights, bishops, rooks,
 // queens; only j <= i is used in the quadratic tables.
-const int LinearCoefficients[6] = {1617, -164, -1172, -190, 105, 26};
 
-const int QuadraticCoefficientsSameColor[6][6] = {{7, 0, 0, 0, 0, 0},        {39, 2, 0, 0, 0, 0},
-                                                  {35, 271, -4, 0, 0, 0},    {7, 25, 4, 7, 0, 0},
-                                                  {-27, -2, 46, 100, 56, 0}, {58, 29, 83, 148, -3, -25}};
 
-const int QuadraticCoefficientsOppositeColor[6][6] = {{41, 0, 0, 0, 0, 0},      {37, 41, 0, 0, 0, 0},
-                                                      {10, 62, 41, 0, 0, 0},    {57, 64, 39, 41, 0, 0},
-                                                      {50, 40, 23, -22, 41, 0}, {106, 101, 3, 151, 171, 41}};
 
-// The imbalance of colour c against them, from c's point of view, in 1/16.
-int imbalance(const int count[2][6], Color c) {
+// The imbalance of colour c against them, from c's point of view, in 1/16;
+// traced as sign times it, in units.
+int imbalance(const int count[2][6], Color c, int sign) {
   Color them = opposite_color(c);
   int v = 0;
   for (int i = 0; i < 6; i++) {
     if (!count[c][i]) continue;
     int term = LinearCoefficients[i];
-    for (int j = 0; j <= i; j++)
+    trace_weight(&LinearCoefficients[i], sign * count[c][i] / 16.0);
+    for (int j = 0; j <= i; j++) {
       term += QuadraticCoefficientsSameColor[i][j] * count[c][j] +
               QuadraticCoefficientsOppositeColor[i][j] * count[them][j];
+      trace_weight(&QuadraticCoefficientsSameColor[i][j], sign * count[c][i] * count[c][j] / 16.0);
+      trace_weight(&QuadraticCoefficientsOppositeColor[i][j], sign * count[c][i] * count[them][j] / 16.0);
+    }
     v += count[c][i] * term;
   }
   return v;
@@ -79,6 +79,15 @@ MaterialInfoTable::MaterialInfoTable(unsigned numOfEntries, TableMemory m)
 MaterialInfoTable::~MaterialInfoTable() {
   delete funcs;
   if (entries) memory.release(entries, size_t(size) * sizeof(MaterialInfo));
+}
+
+MaterialInfo* MaterialInfoTable::recompute(const Position& pos) {
+  Key key = pos.get_material_key();
+  MaterialInfo* mi = entries + (unsigned(key) & (size - 1));
+  mi->clear();
+  mi->key = key;
+  compute(pos, mi);
+  return mi;
 }
 
 MaterialInfo* MaterialInfoTable::get_material_info(const Position& pos) {
@@ -177,11 +186,14 @@ void MaterialInfoTable::compute(const Position& pos, MaterialInfo* mi) const {
         mi->factor[c] = uint8_t(NoPawnsFactor[pos.piece_count(c, BISHOP)]);
     }
 
-    if (pos.piece_count(c, ROOK) > 0)
+    if (pos.piece_count(c, ROOK) > 0) {
       v -= sign * ((pos.piece_count(c, ROOK) - 1) * RedundantRookPenalty +
                    pos.piece_count(c, QUEEN) * RedundantQueenPenalty);
+      trace_weight(&RedundantRookPenalty, -sign * (pos.piece_count(c, ROOK) - 1) / 16.0);
+      trace_weight(&RedundantQueenPenalty, -sign * pos.piece_count(c, QUEEN) / 16.0);
+    }
 
-    v += sign * imbalance(count, c);
+    v += sign * imbalance(count, c, sign);
   }
   mi->value = int16_t(v / 16);
 }

@@ -72,6 +72,9 @@ class MaterialInfoTable {
   // The entry for pos's material, computed on a miss. Valid until the next
   // call on this table.
   MaterialInfo* get_material_info(const Position& pos);
+  // The entry computed afresh even when the table holds it (for the tuner,
+  // whose weights change between calls).
+  MaterialInfo* recompute(const Position& pos);
 
  private:
   void compute(const Position& pos, MaterialInfo* mi) const;

@@ -4,24 +4,18 @@
 #include <iostream>
 #include <type_traits>
 
+#include "evaltrace.h"
+#include "evalweights.h"
+
 namespace {
 
-// Penalties and bonuses by file (a..h).
-const int IsolatedPawnMidgamePenalty[8] = {25, 36, 40, 40, 40, 40, 36, 25};
-const int IsolatedPawnEndgamePenalty[8] = {30, 35, 35, 35, 35, 35, 35, 30};
-const int DoubledPawnMidgamePenalty[8] = {13, 20, 23, 23, 23, 23, 20, 13};
-const int DoubledPawnEndgamePenalty[8] = {43, 48, 48, 48, 48, 48, 48, 43};
-const int BackwardPawnMidgamePenalty[8] = {20, 29, 33, 33, 33, 33, 29, 20};
-const int BackwardPawnEndgamePenalty[8] = {28, 31, 31, 31, 31, 31, 31, 28};
-const int ChainMidgameBonus[8] = {11, 13, 13, 14, 14, 13, 13, 11};
-const int ChainEndgameBonus[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+// The penalties and bonuses by file and the candidate bonuses by rank are
+// in evalweights.h.
 const int StormLeverBonus[8] = {-8, -8, -13, 0, 0, -13, -8, -8};
 const int KStormOpenFileBonus[8] = {31, 31, 18, 0, 0, 0, 0, 0};
 const int QStormOpenFileBonus[8] = {0, 0, 0, 0, 0, 26, 42, 26};
 
 // Bonuses of a candidate passed pawn by relative rank.
-const int CandidateMidgameBonus[8] = {0, 6, 6, 14, 34, 83, 0, 0};
-const int CandidateEndgameBonus[8] = {0, 13, 13, 29, 68, 166, 0, 0};
 
 // Storm values by the pawn's square seen from its own side (a1 = 0).
 // clang-format off
@@ -115,6 +109,11 @@ PawnInfoTable::~PawnInfoTable() {
   if (entries) memory.release(entries, size_t(size) * sizeof(PawnInfo));
 }
 
+PawnInfo* PawnInfoTable::recompute(const Position& pos) {
+  Key key = pos.get_pawn_key();
+  return compute(pos, entries + (uint32_t(key) & (size - 1)), key);
+}
+
 PawnInfo* PawnInfoTable::compute(const Position& pos, PawnInfo* pi, Key key) {
   pi->clear();
   pi->key = key;
@@ -204,6 +203,8 @@ void PawnInfoTable::evaluate_pawns(const Position& pos, PawnInfo* pi, int& mg, i
                           count_1s_max_15(theirPawns & neighboring_files_bb(f) & in_front_bb(Us, s));
     }
 
+    // Traced from White's view.
+    const int sign = Us == WHITE ? 1 : -1;
     if (isolated) {
       mg -= IsolatedPawnMidgamePenalty[f];
       eg -= IsolatedPawnEndgamePenalty[f];
@@ -211,10 +212,14 @@ void PawnInfoTable::evaluate_pawns(const Position& pos, PawnInfo* pi, int& mg, i
         mg -= IsolatedPawnMidgamePenalty[f] / 2;
         eg -= IsolatedPawnEndgamePenalty[f] / 2;
       }
+      trace_weight(&IsolatedPawnMidgamePenalty[f], -sign * (opposed ? 1 : 1.5));
+      trace_weight(&IsolatedPawnEndgamePenalty[f], -sign * (opposed ? 1 : 1.5));
     }
     if (doubled) {
       mg -= DoubledPawnMidgamePenalty[f];
       eg -= DoubledPawnEndgamePenalty[f];
+      trace_weight(&DoubledPawnMidgamePenalty[f], -sign);
+      trace_weight(&DoubledPawnEndgamePenalty[f], -sign);
     }
     if (backward) {
       mg -= BackwardPawnMidgamePenalty[f];
@@ -223,14 +228,20 @@ void PawnInfoTable::evaluate_pawns(const Position& pos, PawnInfo* pi, int& mg, i
         mg -= BackwardPawnMidgamePenalty[f] / 2;
         eg -= BackwardPawnEndgamePenalty[f] / 2;
       }
+      trace_weight(&BackwardPawnMidgamePenalty[f], -sign * (opposed ? 1 : 1.5));
+      trace_weight(&BackwardPawnEndgamePenalty[f], -sign * (opposed ? 1 : 1.5));
     }
     if (chain) {
       mg += ChainMidgameBonus[f];
       eg += ChainEndgameBonus[f];
+      trace_weight(&ChainMidgameBonus[f], sign);
+      trace_weight(&ChainEndgameBonus[f], sign);
     }
     if (candidate) {
       mg += CandidateMidgameBonus[rr];
       eg += CandidateEndgameBonus[rr];
+      trace_weight(&CandidateMidgameBonus[rr], sign);
+      trace_weight(&CandidateEndgameBonus[rr], sign);
     }
   });
 

@@ -87,6 +87,9 @@ class PawnInfoTable {
     PawnInfo* pi = entries + (uint32_t(key) & (size - 1));
     return pi->key == key ? pi : compute(pos, pi, key);
   }
+  // The entry computed afresh even when the table holds it (for the tuner,
+  // whose weights change between calls).
+  PawnInfo* recompute(const Position& pos);
 
  private:
   PawnInfo* compute(const Position& pos, PawnInfo* pi, Key key);

@@ -11,7 +11,7 @@
 #include "depth.h"
 #include "mersenne.h"
 #include "movegen.h"
-#include "psqtab.h"
+#include "evalweights.h"
 #include "san.h"
 #include "tt.h"
 #include "ucioption.h"

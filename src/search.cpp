@@ -25,6 +25,7 @@
 #include "tt.h"
 #include "uci.h"
 #include "ucioption.h"
+#include "wdl.h"
 
 namespace {
 
@@ -1091,6 +1092,7 @@ void record_root_move(const Position& pos, SearchStack ss[], SearchStack rootSs[
       const char* bound = value >= beta ? " lowerbound" : value <= alpha ? " upperbound" : "";
       std::ostringstream s;
       s << "info depth " << Iteration << " seldepth " << sel_depth() << " score " << value_to_string(value)
+        << wdl_text(value, pos)
         << bound << " time " << current_search_time() << " nodes " << nodes_searched() << " nps " << nps()
         << " pv " << pv_text(ss[0].pv) << "\n";
       send(s.str());
@@ -1106,7 +1108,8 @@ void record_root_move(const Position& pos, SearchStack ss[], SearchStack rootSs[
       rml.sort_multipv(i);
       std::ostringstream s;
       for (int j = 0; j < std::min(MultiPV, count); j++) {
-        s << "info multipv " << j + 1 << " score " << value_to_string(rml.get_move_score(j)) << " depth "
+        s << "info multipv " << j + 1 << " score " << value_to_string(rml.get_move_score(j))
+          << wdl_text(rml.get_move_score(j), pos) << " depth "
           << (j <= i ? Iteration : Iteration - 1) << " seldepth " << (j <= i ? sel_depth() : PreviousSelDepth)
           << " time " << current_search_time() << " nodes " << nodes_searched() << " nps " << nps() << " pv "
           << pv_text(rml.move_pv(j)) << "\n";
@@ -1276,11 +1279,13 @@ void id_loop(const Position& pos, const Move searchMoves[]) {
     s << "info depth 1\n";
     if (MultiPV == 1)
       s << "info depth 1 seldepth " << sel_depth() << " score " << value_to_string(Rml.get_move_score(0))
+        << wdl_text(Rml.get_move_score(0), pos)
         << " time " << current_search_time() << " nodes " << nodes_searched() << " nps " << nps() << " pv "
         << move_to_string(Rml.get_move(0)) << "\n";
     else
       for (int j = 0; j < std::min(MultiPV, Rml.move_count()); j++)
         s << "info multipv " << j + 1 << " score " << value_to_string(Rml.get_move_score(j))
+          << wdl_text(Rml.get_move_score(j), pos)
           << " depth 1 seldepth " << sel_depth() << " time " << current_search_time() << " nodes "
           << nodes_searched() << " nps " << nps() << " pv " << pv_text(Rml.move_pv(j)) << "\n";
     send(s.str());

@@ -116,6 +116,7 @@ void load_defaults(Options& o) {
   add(o, "UCI_ShowCurrLine", Option(false, CHECK));
   add(o, "UCI_Chess960", Option(false, CHECK));
   add(o, "UCI_AnalyseMode", Option(false, CHECK));
+  add(o, "UCI_ShowWDL", Option(false, CHECK));
 }
 
 // Reads a value of type T from the option's text; an unknown name reads as

@@ -310,7 +310,7 @@ std::vector<std::string> option_names(const RunResult& r) {
 TEST(HostileInput, EveryOptionWithBadValues) {
   RunResult listing = run_engine("uci\n");
   std::vector<std::string> names = option_names(listing);
-  ASSERT_EQ(names.size(), 53u);
+  ASSERT_EQ(names.size(), 54u);
 
   const char* values[] = {"-1", "-2147483649", "99999999999", "abc",      "",  "1e9", "0x10", "12abc",
                           "2",  "true",        "yes",         "\x01\xff", "-", "+",   "  7 8"};
@@ -335,7 +335,7 @@ TEST(HostileInput, EveryOptionWithBadValues) {
 // table, too big for a test, so it gets a value that is out of range below.
 TEST(HostileInput, SearchWithEveryOptionBad) {
   std::vector<std::string> names = option_names(run_engine("uci\n"));
-  ASSERT_EQ(names.size(), 53u);
+  ASSERT_EQ(names.size(), 54u);
   char dir[] = "/tmp/tarnwick-hostile-XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
   const std::string log = std::string(dir) + "/search.log";

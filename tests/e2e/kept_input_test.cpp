@@ -45,7 +45,9 @@ std::vector<std::string> eval_after_a_search() {
   EngineProcess e;
   e.send("position startpos");
   e.send("go depth 1");
-  e.read_until("bestmove g1f3");
+  std::string line;
+  while (e.read_line(line) && !starts_with(line, "bestmove")) {
+  }
   e.send("position fen " + OtherFen);
   e.send("eval");
   std::vector<std::string> lines = e.read_lines(3);

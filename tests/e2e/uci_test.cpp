@@ -90,6 +90,7 @@ std::string expected_uci_reply() {
          "option name UCI_ShowCurrLine type check default false\n"
          "option name UCI_Chess960 type check default false\n"
          "option name UCI_AnalyseMode type check default false\n"
+         "option name UCI_ShowWDL type check default false\n"
          "uciok\n";
 }
 

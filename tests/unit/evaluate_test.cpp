@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine_setup.h"
+#include "evalweights.h"
 #include "material.h"
 #include "movegen.h"
 #include "pawns.h"
@@ -136,26 +137,35 @@ struct TermCase {
   int mg, eg;
 };
 
+// The outpost bonus of a knight on d5 (35 with the weights as first set).
+const int D5 = KnightOutpostBonus[SQ_D5];
+// The open-file bonus of a rook (43 as first set).
+const int OpenFile = RookOpenFileBonus;
+
 const TermCase TermCases[] = {
     // Outposts: a knight on d5 backed by a c4 pawn, no black knight or light
     // bishop to challenge it: 2 x 35 + 17. With a black knight: 35 + 17.
-    {"knight outpost, unchallenged", "4k3/8/8/3N4/2P5/8/8/4K3 w - - 0 1", false, 87, 87},
-    {"knight outpost, challenged", "4k3/8/8/3N4/2P5/8/8/n3K3 w - - 0 1", false, 52, 52},
-    {"knight outpost, undefended", "4k3/8/8/3N4/8/8/2P5/n3K3 w - - 0 1", false, 35, 35},
+    {"knight outpost, unchallenged", "4k3/8/8/3N4/2P5/8/8/4K3 w - - 0 1", false, 2 * D5 + D5 / 2, 2 * D5 + D5 / 2},
+    {"knight outpost, challenged", "4k3/8/8/3N4/2P5/8/8/n3K3 w - - 0 1", false, D5 + D5 / 2, D5 + D5 / 2},
+    {"knight outpost, undefended", "4k3/8/8/3N4/8/8/2P5/n3K3 w - - 0 1", false, D5, D5},
     {"knight outpost, a black pawn can chase it", "4k3/4p3/8/3N4/2P5/8/8/n3K3 w - - 0 1", false, 0, 0},
     // A rook shut in on h1 by king e1 and pawns f2-h2, mobility 2 (f1, g1):
     // 180 - 32 on the middle game, halved with the castling right; the black
     // rook on the open a-file gets 43.
-    {"trapped rook", "r3k3/8/8/8/8/8/5PPP/4K2R w - - 0 1", false, -148 - 43, -43},
-    {"trapped rook, may castle", "r3k3/8/8/8/8/8/5PPP/4K2R w K - 0 1", false, -74 - 43, -43},
+    {"trapped rook", "r3k3/8/8/8/8/8/5PPP/4K2R w - - 0 1", false, -(TrappedRookPenalty - 32) - OpenFile, -OpenFile},
+    {"trapped rook, may castle", "r3k3/8/8/8/8/8/5PPP/4K2R w K - 0 1", false,
+     -(TrappedRookPenalty - 32) / 2 - OpenFile, -OpenFile},
     // Rook on the seventh (with the open a-file): only with the king on the
-    // eighth rank.
-    {"rook on the seventh", "6k1/R6p/8/8/8/8/7P/4K3 w - - 0 1", false, 47 + 43, 98 + 43},
-    {"rook on the seventh, king not on the eighth", "8/R4pkp/8/8/8/8/7P/4K3 w - - 0 1", false, 43, 43},
-    {"queen on the seventh", "6k1/Q6p/8/8/8/8/7P/4K3 w - - 0 1", false, 27, 54},
+    // eighth rank (47 and 98 as first set).
+    {"rook on the seventh", "6k1/R6p/8/8/8/8/7P/4K3 w - - 0 1", false, MidgameRookOn7thBonus + OpenFile,
+     EndgameRookOn7thBonus + OpenFile},
+    {"rook on the seventh, king not on the eighth", "8/R4pkp/8/8/8/8/7P/4K3 w - - 0 1", false, OpenFile, OpenFile},
+    {"queen on the seventh", "6k1/Q6p/8/8/8/8/7P/4K3 w - - 0 1", false, MidgameQueenOn7thBonus,
+     EndgameQueenOn7thBonus},
     // A bishop on a7 that took the b6 pawn's bait: b6 is defended by c7 and
-    // b8 by the king.
-    {"trapped bishop a7", "2k5/B1p5/1p6/8/8/8/8/4K3 w - - 0 1", false, -300, -300},
+    // b8 by the king (300 as first set).
+    {"trapped bishop a7", "2k5/B1p5/1p6/8/8/8/8/4K3 w - - 0 1", false, -TrappedBishopA7H7Penalty,
+     -TrappedBishopA7H7Penalty},
     {"bishop a7, b6 free to take", "2k5/B7/1p6/8/8/8/8/4K3 w - - 0 1", false, 0, 0},
     // Chess960 corner bishops behind their own b2 pawn.
     {"chess960 bishop a1, b3 occupied", "4k3/7p/8/8/8/1N6/1P6/B3K3 w - - 0 1", true, -200, -200},
@@ -164,11 +174,12 @@ const TermCase TermCases[] = {
     {"bishop a1 in standard chess", "4k3/8/8/8/8/8/1P6/B3K3 w - - 0 1", false, 0, 0},
     {"black chess960 bishop h8", "4k2b/6p1/8/8/8/8/8/4K3 w - - 0 1", true, 50, 50},
     // The race: with Black's king far away, White's b-pawn queens in three
-    // (the h7 pawn is caught).
-    {"race, one unstoppable pawn", "7K/7p/8/1P6/8/8/8/k7 w - - 0 1", false, 0, 1280 - 64 * 3},
+    // (the h7 pawn is caught): 1280 - 64 x 3 as first set.
+    {"race, one unstoppable pawn", "7K/7p/8/1P6/8/8/8/k7 w - - 0 1", false, 0, UnstoppablePawnValue - RaceMoveValue * 3},
     // Both queen: 5 plies against 8 gives White the race; against 6 plies
     // (one ply apart) nobody gets it.
-    {"race, both, white sooner", "7K/8/8/1P4p1/8/8/8/k7 w - - 0 1", false, 0, 1280 - 64 * 2},
+    {"race, both, white sooner", "7K/8/8/1P4p1/8/8/8/k7 w - - 0 1", false, 0,
+     UnstoppablePawnValue - RaceMoveValue * 2},
     {"race, both, one ply apart", "7K/8/8/1P6/6p1/8/8/k7 w - - 0 1", false, 0, 0},
 };
 
@@ -195,14 +206,18 @@ TEST_F(EvaluateTest, PassedPawnBonuses) {
     const char* fen;
     int mb, eb;
   } cases[] = {
-      // Second rank: no middle-game bonus, eb = 10; third rank: eb = 20.
-      {"second rank", "r3k3/8/8/8/8/8/3P4/R3K3 w - - 0 1", 0, 10},
-      {"third rank", "r3k3/8/8/8/8/3P4/8/R3K3 w - - 0 1", 0, 20},
-      // Seventh rank, r = 6, tr = 20: eb = 10 x 26 = 260; kings: black f8 is
-      // 2 from d8, white e1 is 7 from d8 and 8 from the square "d9" beyond
-      // the board: 20 x (12 - 21 - 8); d8 is covered by Black only: 8 x 20;
-      // no white piece ahead: 20.
-      {"seventh rank", "r4k2/3P4/8/8/8/8/8/R3K3 w - - 0 1", 20 * 20, 260 + 20 * (12 - 21 - 8) + 8 * 20 + 20},
+      // Second rank: no middle-game bonus, eb = 10; third rank: eb = 20 (with
+      // the weights as first set, in brackets from here on).
+      {"second rank", "r3k3/8/8/8/8/8/3P4/R3K3 w - - 0 1", 0, PassedPawnEndgameBase},
+      {"third rank", "r3k3/8/8/8/8/3P4/8/R3K3 w - - 0 1", 0, 2 * PassedPawnEndgameBase},
+      // Seventh rank, r = 6, tr = 20: mb = 20 x 20, eb = 10 x 26 = 260; kings:
+      // black f8 is 2 from d8, white e1 is 7 from d8 and 8 from the square
+      // "d9" beyond the board: 20 x (6 x 2 - 3 x 7 - 8); d8 is covered by
+      // Black only: 8 x 20; no white piece ahead: 20.
+      {"seventh rank", "r4k2/3P4/8/8/8/8/8/R3K3 w - - 0 1", PassedPawnMidgameBonus * 20,
+       PassedPawnEndgameBase * 26 +
+           20 * (PassedPawnTheirKingDistance * 2 - PassedPawnOurKingDistance * 7 - PassedPawnOurKingDistance2 * 8) +
+           PassedPawnBlockedUndefendedBonus * 20 + PassedPawnClearPathBonus * 20},
   };
   for (const Case& c : cases) {
     Terms t = unweighted_terms(from_fen(c.fen));
@@ -213,7 +228,8 @@ TEST_F(EvaluateTest, PassedPawnBonuses) {
 }
 
 // Space after 1.e4: White counts 8 safe squares and e2, e3 twice over (10),
-// Black 6 (d5 and f5 are covered by the e4 pawn); weight 64 x 46 / 256.
+// Black 6 (d5 and f5 are covered by the e4 pawn); weight 64 x 46 / 256 (46
+// the space weight as first set).
 TEST_F(EvaluateTest, Space) {
   zero_weights();
   Position pos = from_fen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1");
@@ -224,7 +240,7 @@ TEST_F(EvaluateTest, Space) {
   read_weights(WHITE);
   evaluate(pos, ei, 0);
   EXPECT_EQ(ei.mi->space_weight(), 64);
-  EXPECT_EQ(ei.mgValue - without, 10 * 64 * 46 / 256 - 6 * 64 * 46 / 256);
+  EXPECT_EQ(ei.mgValue - without, 10 * 64 * WeightSpaceInternal / 256 - 6 * 64 * WeightSpaceInternal / 256);
   // Below 11756 non-pawn material in all there is no space term.
   pos = from_fen("r1b1k3/pppppppp/8/8/4P3/8/PPPP1PPP/R1B1K3 w - - 0 1");
   evaluate(pos, ei, 0);
@@ -320,7 +336,7 @@ TEST_F(EvaluateTest, WeightsFollowTheOptions) {
   EXPECT_EQ(w.pawnStructureEndgame, 201);
   EXPECT_EQ(w.passedPawnsMidgame, 252);
   EXPECT_EQ(w.passedPawnsEndgame, 259);
-  EXPECT_EQ(w.space, 46);
+  EXPECT_EQ(w.space, WeightSpaceInternal);
   EXPECT_EQ(w.kingSafety[WHITE], 256);
   EXPECT_EQ(w.kingSafety[BLACK], 256);
   EXPECT_EQ(w.queenContactCheckBonus, 3);

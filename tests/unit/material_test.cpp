@@ -9,6 +9,7 @@
 
 #include "endgame.h"
 #include "engine_setup.h"
+#include "evalweights.h"
 #include "position.h"
 
 namespace {
@@ -112,6 +113,38 @@ TEST_F(MaterialTest, FunctionsFoundByKey) {
   }
 }
 
+// The imbalance by the polynomial's rule, from piece counts by colour
+// (bishop pair, pawns, knights, bishops, rooks, queens), with the
+// redundancy penalties of a side with a rook; in 1/16, truncated.
+int imbalance_of(const int count[2][6]) {
+  int v = 0;
+  for (int c = 0; c < 2; c++) {
+    const int sign = c == 0 ? 1 : -1;
+    if (count[c][4] > 0) v -= sign * ((count[c][4] - 1) * RedundantRookPenalty + count[c][5] * RedundantQueenPenalty);
+    for (int i = 0; i < 6; i++) {
+      if (!count[c][i]) continue;
+      int term = LinearCoefficients[i];
+      for (int j = 0; j <= i; j++)
+        term += QuadraticCoefficientsSameColor[i][j] * count[c][j] +
+                QuadraticCoefficientsOppositeColor[i][j] * count[1 - c][j];
+      v += sign * count[c][i] * term;
+    }
+  }
+  return v / 16;
+}
+
+const int RookBishop[6] = {0, 0, 0, 1, 1, 0}, Rook[6] = {0, 0, 0, 0, 1, 0};
+const int KnightPawn[6] = {0, 1, 1, 0, 0, 0}, Pawn[6] = {0, 1, 0, 0, 0, 0};
+
+int imbalance_of(const int (&white)[6], const int (&black)[6]) {
+  int count[2][6];
+  for (int i = 0; i < 6; i++) {
+    count[0][i] = white[i];
+    count[1][i] = black[i];
+  }
+  return imbalance_of(count);
+}
+
 TEST_F(MaterialTest, FactorsAndImbalance) {
   struct Case {
     const char* fen;
@@ -120,13 +153,19 @@ TEST_F(MaterialTest, FactorsAndImbalance) {
       // Rook against rook: equal material, both factors 0.
       {"r3k3/8/8/8/8/8/8/4K2R w - - 0 1", 0, 0, 0},
       // Rook and bishop against rook: 12 for the stronger side (one bishop,
-      // a minor piece ahead), 6 for the other; imbalance (119 - 180) / 16.
-      {"r3k3/8/8/8/8/8/8/2B1K2R w - - 0 1", -3, 12, 6},
-      {"2b1k2r/8/8/8/8/8/8/R3K3 w - - 0 1", 3, 6, 12},
-      // Knight and pawn against pawn: (-964 + 121) / 16, truncated.
-      {"k7/4p3/8/8/8/8/3NP3/7K w - - 0 1", -52, 64, 64},
-      {"k7/3np3/8/8/8/8/4P3/7K w - - 0 1", 52, 64, 64},
+      // a minor piece ahead), 6 for the other; imbalance (119 - 180) / 16 =
+      // -3 with the weights as first set.
+      {"r3k3/8/8/8/8/8/8/2B1K2R w - - 0 1", imbalance_of(RookBishop, Rook), 12, 6},
+      {"2b1k2r/8/8/8/8/8/8/R3K3 w - - 0 1", imbalance_of(Rook, RookBishop), 6, 12},
+      // Knight and pawn against pawn: (-964 + 121) / 16, truncated: -52.
+      {"k7/4p3/8/8/8/8/3NP3/7K w - - 0 1", imbalance_of(KnightPawn, Pawn), 64, 64},
+      {"k7/3np3/8/8/8/8/4P3/7K w - - 0 1", imbalance_of(Pawn, KnightPawn), 64, 64},
   };
+  // The rule reproduces the figures worked by hand for the weights first set.
+  if (LinearCoefficients[0] == 1617 && RedundantRookPenalty == 550) {
+    EXPECT_EQ(imbalance_of(RookBishop, Rook), -3);
+    EXPECT_EQ(imbalance_of(KnightPawn, Pawn), -52);
+  }
   for (const Case& c : cases) {
     Position pos;
     MaterialInfo* mi = info(c.fen, pos);

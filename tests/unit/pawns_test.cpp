@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine_setup.h"
+#include "evalweights.h"
 #include "position.h"
 
 namespace {
@@ -42,8 +43,10 @@ const StructureCase StructureCases[] = {
     // QStormTable -22, c3 on -10.
     {"doubled isolated pair",
      "4k3/8/8/8/8/2P5/2P5/4K3 w - - 0 1",
-     -(2 * 60 + 23),
-     -(2 * 52 + 48),
+     -(2 * (IsolatedPawnMidgamePenalty[FILE_C] + IsolatedPawnMidgamePenalty[FILE_C] / 2) +
+       DoubledPawnMidgamePenalty[FILE_C]),
+     -(2 * (IsolatedPawnEndgamePenalty[FILE_C] + IsolatedPawnEndgamePenalty[FILE_C] / 2) +
+       DoubledPawnEndgamePenalty[FILE_C]),
      (1ULL << SQ_C3),
      {80 - 18, 80},
      {94 - 22 - 10, 94}},
@@ -53,16 +56,18 @@ const StructureCase StructureCases[] = {
     // for Black d5 stands on its fourth rank: KStorm 0, QStorm 12.
     {"opposed pawn",
      "4k3/8/8/2PpP3/3P4/8/8/4K3 w - - 0 1",
-     27 + 40,
-     -2 + 35,
+     ChainMidgameBonus[FILE_C] + ChainMidgameBonus[FILE_E] + IsolatedPawnMidgamePenalty[FILE_D],
+     ChainEndgameBonus[FILE_C] + ChainEndgameBonus[FILE_E] + IsolatedPawnEndgamePenalty[FILE_D],
      (1ULL << SQ_C5) | (1ULL << SQ_E5),
      {31 + 31 + 1, 31 + 31 + 18},
      {26 + 42 + 26 + 23 + 12, 94 + 12}},
     // Two white passed pawns on the e-file: only the front one counts.
     {"passed pawns on one file",
      "4k3/8/8/4P3/8/4P3/8/4K3 w - - 0 1",
-     -(2 * 60 + 23),
-     -(2 * 52 + 48),
+     -(2 * (IsolatedPawnMidgamePenalty[FILE_E] + IsolatedPawnMidgamePenalty[FILE_E] / 2) +
+       DoubledPawnMidgamePenalty[FILE_E]),
+     -(2 * (IsolatedPawnEndgamePenalty[FILE_E] + IsolatedPawnEndgamePenalty[FILE_E] / 2) +
+       DoubledPawnEndgamePenalty[FILE_E]),
      (1ULL << SQ_E5),
      {80 - 15 + 1, 80},
      {94 - 6 + 0, 94}},
@@ -72,8 +77,10 @@ const StructureCase StructureCases[] = {
     // 35 + 17 against h 25 + 12 and 30 + 15.
     {"kingside lever",
      "4k3/8/8/7p/6P1/8/8/4K3 w - - 0 1",
-     -54 + 37,
-     -52 + 45,
+     -(IsolatedPawnMidgamePenalty[FILE_G] + IsolatedPawnMidgamePenalty[FILE_G] / 2) +
+         (IsolatedPawnMidgamePenalty[FILE_H] + IsolatedPawnMidgamePenalty[FILE_H] / 2),
+     -(IsolatedPawnEndgamePenalty[FILE_G] + IsolatedPawnEndgamePenalty[FILE_G] / 2) +
+         (IsolatedPawnEndgamePenalty[FILE_H] + IsolatedPawnEndgamePenalty[FILE_H] / 2),
      0,
      {80 + 1 - 40, 80 + 1 - 20},
      {52, 68}},

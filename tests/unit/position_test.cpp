@@ -16,7 +16,7 @@
 #include "engine_setup.h"
 #include "mersenne.h"
 #include "movegen.h"
-#include "psqtab.h"
+#include "evalweights.h"
 #include "ucioption.h"
 
 namespace {

@@ -121,7 +121,7 @@ TEST_F(UciOptionTest, ListingShowsDefaultsInRegistrationOrder) {
   set_option_value("King Safety Curve", "Cubic");
   std::vector<std::string> lines = listing();
 
-  ASSERT_EQ(lines.size(), 54u);
+  ASSERT_EQ(lines.size(), 55u);
   EXPECT_EQ(lines[0], "");
   EXPECT_EQ(lines[1], "option name Use Search Log type check default false");
   EXPECT_EQ(lines[2], "option name Search Log Filename type string default SearchLog.txt");
@@ -134,6 +134,7 @@ TEST_F(UciOptionTest, ListingShowsDefaultsInRegistrationOrder) {
   EXPECT_EQ(lines[50], "option name Skill Seed type spin default 0 min 0 max 999999");
   EXPECT_EQ(lines[52], "option name UCI_Chess960 type check default false");
   EXPECT_EQ(lines[53], "option name UCI_AnalyseMode type check default false");
+  EXPECT_EQ(lines[54], "option name UCI_ShowWDL type check default false");
   EXPECT_EQ(get_option_text("Ponder"), "0");
   EXPECT_EQ(get_option_text("UCI_Chess960"), "1");
 }
