@@ -1,6 +1,10 @@
 #include "history.h"
 
+#include <algorithm>
 #include <cassert>
+
+// The size of a result at depth d: the square of the depth, up to a cap.
+int History::bonus(Depth d) { return std::min(int(d) * int(d), HistoryBonusMax); }
 
 void History::clear() {
   for (int p = 0; p < 16; p++)
@@ -11,9 +15,10 @@ void History::clear() {
     }
 }
 
-void History::failure(Piece p, Square to) {
+void History::failure(Piece p, Square to, Depth d) {
   bump(failureCount[p][to]);
   age_counts(p, to);
+  nudge(history[p][to], -bonus(d));
 }
 
 void History::age_counts(Piece p, Square to) {
@@ -29,13 +34,7 @@ void History::age_counts(Piece p, Square to) {
 void History::success(Piece p, Square to, Depth d) {
   assert(int(p) >= 0 && int(p) < 16 && square_is_ok(to));
 
-  bump(history[p][to], int(d) * int(d));
+  nudge(history[p][to], bonus(d));
   bump(successCount[p][to]);
   age_counts(p, to);
-
-  // Keep the scores bounded: once a cell reaches the limit, age them all.
-  if (history[p][to].load(std::memory_order_relaxed) >= HistoryMax)
-    for (int i = 0; i < 16; i++)
-      for (int j = 0; j < 64; j++)
-        history[i][j].store(history[i][j].load(std::memory_order_relaxed) / 4, std::memory_order_relaxed);
 }

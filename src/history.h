@@ -7,7 +7,10 @@
 // moves are scored) and by "ucinewgame", and updated by all search threads
 // without a lock: every cell is an atomic int used with relaxed plain loads
 // and stores, so concurrent updates may lose an increment (that only blurs
-// the statistics) but never tear a value. A cell's two counts are halved
+// the statistics) but never tear a value. The ordering score of a cell
+// rises with its cutoffs and falls with the tries that failed before a
+// cutoff, each by the squared depth and less as it nears +-HistoryMax, so it
+// stays within those bounds. A cell's two counts are halved
 // together when one reaches HistoryCountMax, keeping their ratio, and the
 // pruning test multiplies in 64 bits, so nothing overflows in a search of
 // any length. The notation module keeps a second, always-empty instance to
@@ -22,9 +25,11 @@
 #include "piece.h"
 #include "square.h"
 
-// A history score at or above this ages the whole table; also the move
-// picker's bonus for captures that do not lose material when in check.
+// The bound of the ordering scores (either sign); also the move picker's
+// bonus for captures that do not lose material when in check.
 const int HistoryMax = 50000;
+// The largest change of an ordering score by one result.
+const int HistoryBonusMax = 1200;
 // A success or failure count at or above this halves both counts of its cell.
 const int HistoryCountMax = 1 << 20;
 
@@ -38,8 +43,9 @@ class History {
   void clear();
   // Credits a cutoff by a quiet move of piece p to square to at depth d.
   void success(Piece p, Square to, Depth d);
-  // Debits a quiet move of piece p to square to that did not cut off.
-  void failure(Piece p, Square to);
+  // Debits a quiet move of piece p to square to that was tried before the
+  // cutoff of a node at depth d, and did not cut off.
+  void failure(Piece p, Square to, Depth d);
   // The ordering score of a quiet move of piece p to square to.
   int move_ordering_score(Piece p, Square to) const { return history[p][to].load(std::memory_order_relaxed); }
   // Whether such a move has failed often enough to be pruned at depth d.
@@ -55,6 +61,15 @@ class History {
   static void bump(std::atomic<int>& cell, int amount = 1) {
     cell.store(cell.load(std::memory_order_relaxed) + amount, std::memory_order_relaxed);
   }
+  // Moves an ordering score by bonus (either sign), less the nearer the
+  // score is to the bound on its side: scores stay within +-HistoryMax and
+  // new results weigh more than old ones.
+  static void nudge(std::atomic<int>& cell, int bonus) {
+    int v = cell.load(std::memory_order_relaxed);
+    int64_t step = bonus - int64_t(v) * (bonus < 0 ? -bonus : bonus) / HistoryMax;
+    cell.store(v + int(step), std::memory_order_relaxed);
+  }
+  static int bonus(Depth d);
   // Halves both counts of the cell once one of them has reached the limit.
   void age_counts(Piece p, Square to);
 

@@ -426,7 +426,7 @@ void update_history(const Position& pos, Move m, Depth depth, const Move movesSe
   H.success(pos.piece_on(move_from(m)), move_to(m), depth);
   for (int i = 0; i < moveCount; i++) {
     Move mv = movesSearched[i];
-    if (mv != m && ok_to_history(pos, mv)) H.failure(pos.piece_on(move_from(mv)), move_to(mv));
+    if (mv != m && ok_to_history(pos, mv)) H.failure(pos.piece_on(move_from(mv)), move_to(mv), depth);
   }
 }
 

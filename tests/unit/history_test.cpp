@@ -1,4 +1,4 @@
-// History table: credit, debit, aging at the limit, and the pruning test.
+// History table: credit, debit, the bounds of the scores, and the pruning test.
 #include "history.h"
 
 #include <gtest/gtest.h>
@@ -21,33 +21,35 @@ TEST(History, SuccessAddsSquaredDepthAndCounts) {
   EXPECT_EQ(h->move_ordering_score(WN, SQ_F6), 0);
 }
 
-TEST(History, AgesEveryCellWhenOneReachesTheLimitExactly) {
+// A result moves a score by the squared depth (capped), less the nearer the
+// score is to the bound on that side: successes and failures pull it up and
+// down, it never passes the bound, and other cells keep their scores.
+TEST(History, ResultsMoveTheScoreWithinItsBounds) {
   auto h = std::make_unique<History>();
-  h->success(BP, SQ_E5, Depth(1));   // 1: ages to 0
-  h->success(WB, SQ_C4, Depth(2));   // 4: ages to 1
-  h->success(WQ, SQ_H5, Depth(10));  // 100: ages to 25
-  h->failure(WQ, SQ_H5);
+  h->success(WQ, SQ_H5, Depth(10));  // 100
+  h->failure(WQ, SQ_H5, Depth(4));   // 100 - 16 - 100 * 16 / HistoryMax = 84
+  EXPECT_EQ(h->move_ordering_score(WQ, SQ_H5), 84);
+  h->failure(WB, SQ_C4, Depth(6));  // -36 from 0
+  EXPECT_EQ(h->move_ordering_score(WB, SQ_C4), -36);
+  // The largest step is HistoryBonusMax, however deep.
+  h->success(WR, SQ_E1, DEPTH_MAX);
+  EXPECT_EQ(h->move_ordering_score(WR, SQ_E1), HistoryBonusMax);
 
-  // 499 credits of 100 leave the cell at 49900, just below the limit.
-  for (int i = 0; i < 499; i++) h->success(WR, SQ_D1, Depth(10));
-  EXPECT_EQ(h->move_ordering_score(WR, SQ_D1), 49900);
-  EXPECT_EQ(h->move_ordering_score(WQ, SQ_H5), 100);
-
-  // 49900 + 99 stays below as well; one more reaches 50000 exactly.
-  h->success(WR, SQ_D2, Depth(9));  // another cell: 81
-  h->success(WR, SQ_D1, Depth(1));  // 49901
-  EXPECT_EQ(h->move_ordering_score(WQ, SQ_H5), 100);
-  for (int i = 0; i < 99; i++) h->success(WR, SQ_D1, Depth(1));
-  EXPECT_EQ(h->move_ordering_score(WR, SQ_D1), 12500);
-  EXPECT_EQ(h->move_ordering_score(BP, SQ_E5), 0);
-  EXPECT_EQ(h->move_ordering_score(WB, SQ_C4), 1);
-  EXPECT_EQ(h->move_ordering_score(WQ, SQ_H5), 25);
-  EXPECT_EQ(h->move_ordering_score(WR, SQ_D2), 20);
-
-  // The counts are never aged.
-  EXPECT_EQ(h->success_count(WR, SQ_D1), 599);
-  EXPECT_EQ(h->success_count(WQ, SQ_H5), 1);
-  EXPECT_EQ(h->failure_count(WQ, SQ_H5), 1);
+  int last = 0;
+  for (int i = 0; i < 2000; i++) {
+    h->success(WR, SQ_D1, Depth(40));
+    int v = h->move_ordering_score(WR, SQ_D1);
+    EXPECT_GE(v, last);
+    EXPECT_LE(v, HistoryMax);
+    last = v;
+  }
+  EXPECT_GT(last, HistoryMax * 9 / 10);
+  for (int i = 0; i < 4000; i++) h->failure(WR, SQ_D1, Depth(40));
+  EXPECT_LT(h->move_ordering_score(WR, SQ_D1), -HistoryMax * 9 / 10);
+  EXPECT_GE(h->move_ordering_score(WR, SQ_D1), -HistoryMax);
+  EXPECT_EQ(h->move_ordering_score(WQ, SQ_H5), 84);
+  EXPECT_EQ(h->success_count(WR, SQ_D1), 2000);
+  EXPECT_EQ(h->failure_count(WR, SQ_D1), 4000);
 }
 
 TEST(History, PruningNeedsMoreFailuresAtGreaterDepth) {
@@ -66,7 +68,7 @@ TEST(History, PruningNeedsMoreFailuresAtGreaterDepth) {
   for (const Case& c : cases) {
     auto h = std::make_unique<History>();
     for (int i = 0; i < c.successes; i++) h->success(BK, SQ_G8, Depth(1));
-    for (int i = 0; i < c.failures; i++) h->failure(BK, SQ_G8);
+    for (int i = 0; i < c.failures; i++) h->failure(BK, SQ_G8, Depth(2));
     EXPECT_EQ(h->ok_to_prune(BK, SQ_G8, Depth(c.depth)), c.prunable)
         << c.successes << " successes, " << c.failures << " failures, depth " << c.depth;
     EXPECT_FALSE(h->ok_to_prune(BK, SQ_H8, Depth(c.depth)));
@@ -76,8 +78,8 @@ TEST(History, PruningNeedsMoreFailuresAtGreaterDepth) {
 TEST(History, ClearZeroesAllTables) {
   auto h = std::make_unique<History>();
   h->success(WK, SQ_G1, Depth(6));
-  h->failure(WK, SQ_G1);
-  h->failure(WK, SQ_G1);
+  h->failure(WK, SQ_G1, Depth(2));
+  h->failure(WK, SQ_G1, Depth(2));
   h->clear();
   EXPECT_EQ(h->move_ordering_score(WK, SQ_G1), 0);
   EXPECT_EQ(h->success_count(WK, SQ_G1), 0);
@@ -87,8 +89,7 @@ TEST(History, ClearZeroesAllTables) {
 
 // All search threads update one table without a lock; under ThreadSanitizer
 // (the tsan stage of the test command) this shows that the cells are shared
-// safely, and everywhere that aging keeps the scores bounded and never
-// negative.
+// safely, and everywhere that the scores stay within their bounds.
 TEST(History, ConcurrentUpdatesStayBounded) {
   auto h = std::make_unique<History>();
   std::vector<std::thread> threads;
@@ -98,7 +99,7 @@ TEST(History, ConcurrentUpdatesStayBounded) {
         Piece p = Piece(1 + (i + t) % 6);
         Square s = Square((i * 7 + t) % 64);
         h->success(p, s, Depth(1 + i % 20));
-        h->failure(p, s);
+        h->failure(p, s, Depth(1 + (i + 3) % 20));
         (void)h->move_ordering_score(p, s);
         (void)h->ok_to_prune(p, s, Depth(4));
       }
@@ -107,8 +108,8 @@ TEST(History, ConcurrentUpdatesStayBounded) {
   for (int p = 1; p <= 6; p++)
     for (int s = 0; s < 64; s++) {
       int v = h->move_ordering_score(Piece(p), Square(s));
-      EXPECT_GE(v, 0);
-      EXPECT_LT(v, 2 * HistoryMax);
+      EXPECT_GE(v, -HistoryMax);
+      EXPECT_LE(v, HistoryMax);
     }
 }
 
@@ -126,8 +127,8 @@ TEST(History, LongSearchesDoNotOverflowTheCounts) {
   // Failures age the same way; the ratio of the two counts survives.
   for (int i = 0; i < 3 * HistoryCountMax; i++) {
     h->success(WB, SQ_C4, Depth(1));
-    h->failure(WB, SQ_C4);
-    h->failure(WB, SQ_C4);
+    h->failure(WB, SQ_C4, Depth(1));
+    h->failure(WB, SQ_C4, Depth(1));
   }
   EXPECT_LT(h->failure_count(WB, SQ_C4), HistoryCountMax);
   EXPECT_TRUE(h->ok_to_prune(WB, SQ_C4, Depth(1)));
