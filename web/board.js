@@ -42,6 +42,13 @@ export class BoardView {
       ],
     });
     this.handler = (event) => this.input(event);
+    // Whether a button or finger is down on the board: a move is checked on
+    // the press on its square when made by clicks, on the release when the
+    // piece is dropped. The press is seen before the widget's own listener
+    // (capture on the board), the release before its listener on the window.
+    this.pressed = false;
+    for (const type of ["mousedown", "touchstart"]) element.addEventListener(type, () => (this.pressed = true), true);
+    for (const type of ["mouseup", "touchend", "touchcancel"]) addEventListener(type, () => (this.pressed = false), true);
   }
 
   get orientation() {
@@ -63,12 +70,17 @@ export class BoardView {
   // Shows a position: fen, the move that led to it ({from, to} or null) and
   // the square of a king in check (or null).
   show(fen, lastMove, checkSquare) {
-    // A promotion asked for in another position is not asked any more.
-    if (fen !== this.fen && this.board.isPromotionDialogShown()) this.board.getExtension(PromotionDialog).setDisplayState("hidden");
+    if (fen !== this.fen) {
+      // A promotion asked for in another position is not asked any more, and
+      // a piece picked up there is put down.
+      if (this.board.isPromotionDialogShown()) this.board.getExtension(PromotionDialog).setDisplayState("hidden");
+      this.board.cancelMoveInput();
+    }
     const animate = this.fen !== null;
     this.fen = fen;
     this.board.setPosition(fen, animate);
-    this.board.removeMarkers();
+    this.board.removeMarkers(MARK.lastMove);
+    this.board.removeMarkers(MARK.check);
     if (lastMove) {
       this.board.addMarker(MARK.lastMove, lastMove.from);
       this.board.addMarker(MARK.lastMove, lastMove.to);
@@ -91,6 +103,7 @@ export class BoardView {
   allowInput(color) {
     if (color === this.inputColor) return;
     this.inputColor = color;
+    this.board.cancelMoveInput();
     this.board.disableMoveInput();
     this.clearSelection();
     if (color) this.board.enableMoveInput(this.handler, color === "w" ? COLOR.white : COLOR.black);
@@ -121,6 +134,14 @@ export class BoardView {
           this.onMove({ from: event.squareFrom, to: event.squareTo, illegal: true });
           return false;
         }
+        // The page moves the piece and answers the widget "no": a move the
+        // widget makes itself keeps its input busy until that move's
+        // animation has run, after every animation queued before it. Until
+        // then a click on a piece is lost, a button let go anywhere on the
+        // page ends the move early, and its end then drops the next piece
+        // picked up while the page still marks it. A move made by clicks
+        // slides, a dropped piece stays where it was dropped.
+        this.board.movePiece(event.squareFrom, event.squareTo, this.pressed);
         if (moves[0].promotion) {
           const color = moves[0].color === "w" ? COLOR.white : COLOR.black;
           const fen = this.fen;
@@ -132,11 +153,11 @@ export class BoardView {
               this.board.setPosition(this.fen, true);
             }
           });
-          return true;
+          return false;
         }
-        // Played once the board has moved the piece itself.
+        // Played once the widget has let go of the move.
         setTimeout(() => this.onMove({ from: event.squareFrom, to: event.squareTo }));
-        return true;
+        return false;
       }
       case INPUT_EVENT_TYPE.moveInputCanceled:
         this.clearSelection();
