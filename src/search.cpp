@@ -101,6 +101,11 @@ Depth reduction(bool pvNode, Depth depth, int moveCount) {
   return Depth(Reductions[pvNode][d][m]);
 }
 
+// Where futility pruning applies, quiet moves after this many (by depth in
+// plies) are not searched: 3 + d^2 while the static evaluation improves on
+// that of two plies before, half as many when it does not.
+const int LateMoveCounts[2][7] = {{0, 2, 4, 6, 10, 14, 20}, {0, 4, 7, 12, 19, 28, 39}};
+
 // Reverse futility pruning below this depth, with this margin a ply.
 const Depth ReverseFutilityDepth = Depth(7 * int(OnePly));
 const int ReverseFutilityMarginPerPly = 160;
@@ -670,6 +675,7 @@ Value search_pv(Position& pos, SearchStack ss[], Value alpha, Value beta, Depth 
   frame.mateThreat = mateThreat;
   frame.useFutilityPruning = false;
   frame.futilityValue = frame.approximateEval = VALUE_NONE;
+  frame.improving = true;
   frame.dcCandidates = mp.discovered_check_candidates();
   Move move;
 
@@ -811,6 +817,7 @@ Value search(Position& pos, SearchStack ss[], Value beta, Depth depth, int ply, 
   frame.useFutilityPruning = depth < SelectiveDepth && !isCheck;
   frame.futilityValue = VALUE_NONE;
   frame.approximateEval = approximateEval;
+  frame.improving = true;
   frame.dcCandidates = mp.discovered_check_candidates();
   if (frame.useFutilityPruning) {
     if (ttHit && (tte.type() & VALUE_TYPE_EVAL))
@@ -819,7 +826,9 @@ Value search(Position& pos, SearchStack ss[], Value beta, Depth depth, int ply, 
       if (staticValue == VALUE_NONE) staticValue = evaluate(pos, ei, threadID);
       frame.futilityValue = staticValue;
     }
+    ss[ply].eval = frame.futilityValue;
     frame.futilityValue += FutilityMargins[depth - OnePly];
+    frame.improving = ply < 2 || ss[ply - 2].eval == VALUE_NONE || ss[ply].eval > ss[ply - 2].eval;
   }
   Move move;
 
@@ -1496,6 +1505,10 @@ bool search_move(Position& pos, SearchStack ss[], const NodeFrame& f, Move move,
   Depth newDepth = depth - OnePly + ext;
 
   if (f.useFutilityPruning && !dangerous && !moveIsCapture && !move_is_promotion(move)) {
+    if (moveCount > LateMoveCounts[f.improving][int(depth) / int(OnePly)] && !move_is_castle(move)) {
+      *value = -VALUE_INFINITE;
+      return false;
+    }
     if (moveCount >= int(depth) + 2 && ok_to_prune(pos, move, ss[ply].threatMove, depth)) {
       *value = -VALUE_INFINITE;
       return false;

@@ -32,6 +32,8 @@ struct SearchStack {
   Move threatMove;
   Move killers[KILLER_MAX];
   Depth reduction;
+  // The static evaluation where the node computed one, else VALUE_NONE.
+  Value eval;
 
   // Clears what a node at ply must not inherit from its previous sibling.
   void init(int ply) {
@@ -39,6 +41,7 @@ struct SearchStack {
     pv[ply] = pv[ply + 1] = MOVE_NONE;
     currentMove = threatMove = MOVE_NONE;
     reduction = DEPTH_ZERO;
+    eval = VALUE_NONE;
   }
   // Clears the killers and the mate killer.
   void initKillers() {
@@ -110,6 +113,9 @@ struct NodeFrame {
   bool useFutilityPruning;
   Value futilityValue;
   Value approximateEval;
+  // Whether the static evaluation is better than two plies before (or
+  // either is unknown).
+  bool improving;
   Bitboard dcCandidates;
 };
 
