@@ -33,7 +33,10 @@
 // --wdl DATA fits the win/draw/loss model of src/wdl.cpp on the training
 // positions and prints its numbers and how well it predicts the held-out
 // ones. --weights FILE starts from the weights of FILE (an evalweights.h)
-// instead of the ones built in.
+// instead of the ones built in. --option NAME=VALUE (repeatable) sets an
+// engine option first, as "setoption" would: "--option Cowardice=120
+// --option Aggressiveness=120 --error DATA" tells whether the data asks for
+// more king safety than the defaults give.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -715,12 +718,13 @@ struct Config {
   double rate = 0.1, l2 = 0;
   size_t limit = ~size_t(0);
   bool wdl = false, adam = true;
+  std::vector<std::pair<std::string, std::string>> options;
 };
 
 void usage() {
   std::cerr << "usage: tarnwick-tune [--threads N] [--epochs N] [--rate R] [--l2 L] [--holdout PERCENT] [--limit N]\n"
-               "                     [--heldout FILE] [--weights FILE] [--write FILE] DATA\n"
-               "       tarnwick-tune [--weights FILE] [--threads N] --error FILE\n"
+               "                     [--heldout FILE] [--weights FILE] [--write FILE] [--option NAME=VALUE] DATA\n"
+               "       tarnwick-tune [--weights FILE] [--threads N] [--option NAME=VALUE] --error FILE\n"
                "       tarnwick-tune [--weights FILE] [--threads N] [--holdout PERCENT | --heldout FILE] --wdl DATA\n";
   std::exit(2);
 }
@@ -745,6 +749,12 @@ Config parse_args(int argc, char* argv[]) {
     else if (a == "--error") c.errorFile = value();
     else if (a == "--wdl") c.wdl = true;
     else if (a == "--gd") c.adam = false;
+    else if (a == "--option") {
+      std::string o = value();
+      size_t eq = o.find('=');
+      if (eq == std::string::npos || eq == 0) usage();
+      c.options.emplace_back(o.substr(0, eq), o.substr(eq + 1));
+    }
     else if (!a.empty() && a[0] == '-') usage();
     else c.data = a;
   }
@@ -764,6 +774,13 @@ int main(int argc, char* argv[]) {
   if (init_eval(cfg.threads) < cfg.threads) {
     std::cerr << "not enough memory for " << cfg.threads << " threads\n";
     return 1;
+  }
+  for (const auto& o : cfg.options) {
+    if (get_option_text(o.first).empty()) {
+      std::cerr << "no such option: " << o.first << "\n";
+      return 2;
+    }
+    set_option_value(o.first, o.second);
   }
   if (!cfg.weightsFile.empty() && !load_weights(cfg.weightsFile)) return 1;
   apply_weights();

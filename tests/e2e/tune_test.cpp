@@ -114,6 +114,19 @@ TEST(Tuner, LowersTheErrorAndWritesWeightsThatCompileAndLoad) {
   std::remove(flipped.c_str());
 }
 
+// An option set with --option is the evaluation's: the default changes
+// nothing, another king-safety weight changes the error.
+TEST(Tuner, ErrorUnderAnOption) {
+  RunResult shipped = tune({"--error", Fixture});
+  RunResult same = tune({"--option", "Cowardice=100", "--error", Fixture});
+  RunResult other = tune({"--option", "Cowardice=200", "--option", "Aggressiveness=200", "--error", Fixture});
+  ASSERT_EQ(shipped.status, 0);
+  ASSERT_EQ(same.status, 0) << same.err;
+  ASSERT_EQ(other.status, 0) << other.err;
+  EXPECT_EQ(same.out, shipped.out);
+  EXPECT_NE(other.out, shipped.out);
+}
+
 // With no pass the tuner writes back exactly the shipped src/evalweights.h:
 // the file is the tuner's own output.
 TEST(Tuner, WritesTheShippedWeightsBackUnchanged) {
@@ -137,6 +150,8 @@ TEST(Tuner, RefusesWhatItCannotRead) {
       {{"--heldout", temp_name("missing.txt"), Fixture}, 1, "cannot read"},
       {{"--weights", bad, "--error", Fixture}, 1, "MgPST has 3 values, not 448"},
       {{"--frobnicate"}, 2, "usage:"},
+      {{"--option", "Cowardice", "--error", Fixture}, 2, "usage:"},
+      {{"--option", "Frobnication=3", "--error", Fixture}, 2, "no such option: Frobnication"},
   };
   for (const Case& c : cases) {
     RunResult r = tune(c.args);
