@@ -19,15 +19,23 @@
 // (trace_weight in src/evaltrace.h) as the variable of a linear model of
 // each position's middle-game and endgame scores (what the trace does not
 // cover is a fixed rest, measured at the start), and minimises the error
-// of that model over the training positions by gradient descent (Adam,
-// full batch, --epochs passes of step --rate, on --threads threads; --l2
-// adds L times the squared distance from the starting weights to the
-// error), with tables the engine keeps
+// of that model over the training positions by full-batch gradient
+// descent with momentum (--epochs passes, 1000, of step --rate, 2500, on
+// --threads threads; --l2 adds L times the squared distance from the
+// starting weights to the error), with tables the engine keeps
 // symmetric between the wings tuned as one value per pair of files. It
 // rounds the weights, evaluates every position again with the engine's own
 // evaluation under the new weights, prints the errors before and after on
 // the training and held-out positions, and writes the weights as a new
 // evalweights.h (--write, default tuned-evalweights.h).
+//
+// Plain descent moves a weight by the evidence for it: a weight that few
+// positions use moves little. --adam (step 0.1 unless --rate says) moves
+// every weight at about the same pace instead, and fits the data closer,
+// but it takes the weights of rare cases (a king's far corners, outposts
+// on the wings, the imbalance of rare material) far from sense: its
+// weights lost in games where plain descent's, fitted on the same
+// positions, won.
 //
 // --error FILE prints only the error of the current weights on FILE.
 // --wdl DATA fits the win/draw/loss model of src/wdl.cpp on the training
@@ -714,15 +722,15 @@ void fit_wdl(const std::vector<Sample>& data, size_t train, int threads) {
 
 struct Config {
   std::string data, errorFile, weightsFile, heldOutFile, writeFile = "tuned-evalweights.h";
-  int threads = 1, epochs = 400, holdout = 10;
-  double rate = 0.1, l2 = 0;
+  int threads = 1, epochs = 1000, holdout = 10;
+  double rate = 0, l2 = 0;  // rate 0: the method's own (2500 plain, 0.1 Adam)
   size_t limit = ~size_t(0);
-  bool wdl = false, adam = true;
+  bool wdl = false, adam = false;
   std::vector<std::pair<std::string, std::string>> options;
 };
 
 void usage() {
-  std::cerr << "usage: tarnwick-tune [--threads N] [--epochs N] [--rate R] [--l2 L] [--holdout PERCENT] [--limit N]\n"
+  std::cerr << "usage: tarnwick-tune [--threads N] [--epochs N] [--rate R] [--adam] [--l2 L] [--holdout PERCENT] [--limit N]\n"
                "                     [--heldout FILE] [--weights FILE] [--write FILE] [--option NAME=VALUE] DATA\n"
                "       tarnwick-tune [--weights FILE] [--threads N] [--option NAME=VALUE] --error FILE\n"
                "       tarnwick-tune [--weights FILE] [--threads N] [--holdout PERCENT | --heldout FILE] --wdl DATA\n";
@@ -749,6 +757,7 @@ Config parse_args(int argc, char* argv[]) {
     else if (a == "--error") c.errorFile = value();
     else if (a == "--wdl") c.wdl = true;
     else if (a == "--gd") c.adam = false;
+    else if (a == "--adam") c.adam = true;
     else if (a == "--option") {
       std::string o = value();
       size_t eq = o.find('=');
@@ -759,6 +768,7 @@ Config parse_args(int argc, char* argv[]) {
     else c.data = a;
   }
   if (c.errorFile.empty() && c.data.empty()) usage();
+  if (c.rate <= 0) c.rate = c.adam ? 0.1 : 2500;
   return c;
 }
 
@@ -825,7 +835,7 @@ int main(int argc, char* argv[]) {
               m.params.count(), int(std::count(used.begin(), used.end(), true)), m.terms.size(),
               seconds_since(start));
 
-  // Adam, full batch.
+  // Full batch: plain descent with momentum, or Adam.
   std::vector<double> w = m.weight, g, mom(w.size(), 0), vel(w.size(), 0);
   const double beta1 = 0.9, beta2 = 0.999, eps = 1e-12;
   auto fitStart = std::chrono::steady_clock::now();

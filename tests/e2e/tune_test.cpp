@@ -76,13 +76,22 @@ std::string flipped_fixture() {
 // figure before.
 TEST(Tuner, LowersTheErrorAndWritesWeightsThatCompileAndLoad) {
   const std::string weights = temp_name("weights.h");
-  RunResult r = tune({"--threads", "2", "--epochs", "60", "--rate", "0.5", "--write", weights, Fixture});
+  RunResult r = tune({"--threads", "2", "--epochs", "200", "--write", weights, Fixture});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string before = figure(r.out, "error before: "), after = figure(r.out, "error after: ");
   const std::string trainBefore = figure(r.out, "error before: " + before + " (training ");
   const std::string trainAfter = figure(r.out, "error after: " + after + " (training ");
   ASSERT_FALSE(before.empty() || after.empty() || trainBefore.empty() || trainAfter.empty()) << r.out;
   EXPECT_LT(std::stod(trainAfter), std::stod(trainBefore)) << r.out;
+
+  // Adam lowers it as well.
+  RunResult adam = tune({"--adam", "--epochs", "60", "--rate", "0.5", "--write", weights, Fixture});
+  ASSERT_EQ(adam.status, 0) << adam.err;
+  EXPECT_LT(std::stod(figure(adam.out, "error after: " + figure(adam.out, "error after: ") + " (training ")),
+            std::stod(trainBefore))
+      << adam.out;
+  r = tune({"--threads", "2", "--epochs", "200", "--write", weights, Fixture});
+  ASSERT_EQ(r.status, 0) << r.err;
 
   RunResult shipped = tune({"--error", Fixture});
   ASSERT_EQ(shipped.status, 0) << shipped.err;
