@@ -11,8 +11,8 @@ namespace {
 // units, with a = WdlA0 + WdlA1 * phase / 128 and b = WdlB0 + WdlB1 *
 // phase / 128. Fitted by maximum likelihood with tarnwick-tune --wdl on the
 // tuning data (README, "Tuning the evaluation"); the draw takes the rest.
-const double WdlA0 = 291.5, WdlA1 = -129.5;
-const double WdlB0 = 204.0, WdlB1 = 215.9;
+const double WdlA0 = 311.4, WdlA1 = -144.3;
+const double WdlB0 = 215.3, WdlB1 = 159.3;
 
 // Scores from here out are mates (as value_to_string prints them).
 const int MateScore = 29800;
