@@ -258,8 +258,13 @@ int BestMoveChangesByIteration[PLY_MAX_PLUS_2];
 
 RootMoveList Rml;
 // While the root moves are scored the polls wait (PollsHeld); one that fell
-// due meanwhile (PollHeld) runs as soon as every move has its score.
+// due meanwhile (PollHeld) runs as soon as every move has its score. The
+// scoring takes a few thousand nodes in positions from games; in a made-up
+// one whose captures go on and on it could take millions, so from this
+// many nodes on the polls run again: a limit, "stop" and "quit" still end
+// such a search in time (the moves not yet scored then score 0).
 bool PollsHeld, PollHeld;
+const int64_t RootScoringPollNodes = 100000;
 
 // The lines last shown as the search's result, best first, as the GUI saw
 // them (the root list is ranked again later, and equal scores may change
@@ -515,7 +520,7 @@ void keep(const std::string& line) {
 }
 
 void poll() {
-  if (PollsHeld) {
+  if (PollsHeld && nodes_searched() < RootScoringPollNodes) {
     PollHeld = true;
     return;
   }
@@ -1247,7 +1252,7 @@ void id_loop(const Position& pos, const Move searchMoves[]) {
   // of depth 1. No limit stops it part-way (a move left unscored would rank
   // on a score it never had): the polls wait until every move has its
   // score, a matter of a few thousand nodes, and a limit that fell due
-  // meanwhile stops the search right after.
+  // meanwhile stops the search right after (up to RootScoringPollNodes).
   Rml.clear();
   clear_sel_depth();
   Iteration = 1;

@@ -448,6 +448,27 @@ TEST(Search, NodeLimitWithinThePollCadence) {
   }
 }
 
+// A made-up position whose captures go on and on (the scoring of its root
+// moves alone would take some 28 million nodes): a node limit and "stop"
+// still end the search within a bound, as a fuzzer's time limit asks.
+TEST(Search, EndlessRootScoringStillStops) {
+  const std::string fen = "rnbqkbnr/pp0pppp8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+  for (const std::string go : {"go nodes 1000", "go depth 2"}) {
+    SCOPED_TRACE(go);
+    EngineProcess e;
+    e.send("setoption name Threads value 1");
+    e.send("position fen " + fen);
+    e.send(go);
+    if (go == "go depth 2") e.send("stop");
+    std::vector<std::string> lines = read_to_bestmove(e);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_TRUE(starts_with(lines.back(), "bestmove ")) << lines.back();
+    const std::string& last = lines[lines.size() - 2];
+    ASSERT_TRUE(starts_with(last, "info nodes ")) << last;
+    EXPECT_LE(std::stol(words(last)[2]), 200000) << last;
+  }
+}
+
 // A limit that falls while the root moves get their depth-1 scores (the
 // first poll, or a clock whose hard limit is already 0) still answers with
 // the move that the complete scoring ranks first, with its score: no move
