@@ -453,13 +453,17 @@ TEST(Search, NodeLimitWithinThePollCadence) {
 // still end the search within a bound, as a fuzzer's time limit asks.
 TEST(Search, EndlessRootScoringStillStops) {
   const std::string fen = "rnbqkbnr/pp0pppp8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-  for (const std::string go : {"go nodes 1000", "go depth 2"}) {
-    SCOPED_TRACE(go);
+  const struct {
+    const char* go;
+    bool stop;  // "stop" sent right after the "go"
+  } cases[] = {{"go nodes 1000", false}, {"go depth 2", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.go);
     EngineProcess e;
     e.send("setoption name Threads value 1");
     e.send("position fen " + fen);
-    e.send(go);
-    if (go == "go depth 2") e.send("stop");
+    e.send(c.go);
+    if (c.stop) e.send("stop");
     std::vector<std::string> lines = read_to_bestmove(e);
     ASSERT_GE(lines.size(), 2u);
     EXPECT_TRUE(starts_with(lines.back(), "bestmove ")) << lines.back();

@@ -85,13 +85,13 @@ TEST(Tuner, LowersTheErrorAndWritesWeightsThatCompileAndLoad) {
   EXPECT_LT(std::stod(trainAfter), std::stod(trainBefore)) << r.out;
 
   // Adam lowers it as well.
-  RunResult adam = tune({"--adam", "--epochs", "60", "--rate", "0.5", "--write", weights, Fixture});
+  const std::string adamWeights = temp_name("adam.h");
+  RunResult adam = tune({"--adam", "--epochs", "60", "--rate", "0.5", "--write", adamWeights, Fixture});
   ASSERT_EQ(adam.status, 0) << adam.err;
-  EXPECT_LT(std::stod(figure(adam.out, "error after: " + figure(adam.out, "error after: ") + " (training ")),
-            std::stod(trainBefore))
+  const std::string adamAfter = figure(adam.out, "error after: ");
+  EXPECT_LT(std::stod(figure(adam.out, "error after: " + adamAfter + " (training ")), std::stod(trainBefore))
       << adam.out;
-  r = tune({"--threads", "2", "--epochs", "200", "--write", weights, Fixture});
-  ASSERT_EQ(r.status, 0) << r.err;
+  std::remove(adamWeights.c_str());
 
   RunResult shipped = tune({"--error", Fixture});
   ASSERT_EQ(shipped.status, 0) << shipped.err;
