@@ -106,6 +106,9 @@ Depth reduction(bool pvNode, Depth depth, int moveCount) {
 // that of two plies before, half as many when it does not.
 const int LateMoveCounts[2][7] = {{0, 2, 4, 6, 10, 14, 20}, {0, 4, 7, 12, 19, 28, 39}};
 
+// Non-PV nodes from this depth on without a table move lose a ply.
+const Depth IIRDepth = Depth(6 * int(OnePly));
+
 // Reverse futility pruning below this depth, with this margin a ply.
 const Depth ReverseFutilityDepth = Depth(7 * int(OnePly));
 const int ReverseFutilityMarginPerPly = 160;
@@ -809,6 +812,10 @@ Value search(Position& pos, SearchStack ss[], Value beta, Depth depth, int ply, 
       }
     }
   }
+
+  // Internal iterative reduction: a deep node the table knows no move for
+  // is searched a ply shallower (its first search orders the next one).
+  if (ttMove == MOVE_NONE && depth >= IIRDepth && !isCheck) depth -= OnePly;
 
   MovePicker mp(pos, ttMove, depth, H, &ss[ply]);
   Move movesSearched[MaxMovesPerPosition];
