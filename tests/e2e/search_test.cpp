@@ -237,8 +237,8 @@ TEST(Search, MatesAreFoundWithTheirDistanceAndLine) {
 // Forced mates from the engine's own games (the first position of a game
 // where the side to move announced a mate), each with the depth by which
 // the search must show a mate at least as short: no pruning or reduction
-// may hide them. Beside each, the depth at which the search without the
-// selective rules of today found it.
+// may hide them. Beside each, the mate and the depth at which the build
+// before the last change that moved the row found it.
 TEST(Search, MatesFromGamesAreFoundByTheirDepth) {
   struct Case {
     const char* fen;
