@@ -35,8 +35,10 @@ MovePicker::MovePicker(const Position& p, Move ttm, Depth d, const History& h, S
     killers[0].move = ss->killers[0];
     // Equal killers would hand the move out twice.
     killers[1].move = (ss->killers[1] == ss->killers[0] ? MOVE_NONE : ss->killers[1]);
+    Move cm = ss->counterMove;
+    killers[2].move = (cm == ss->killers[0] || cm == ss->killers[1] ? MOVE_NONE : cm);
   } else
-    killers[0].move = killers[1].move = MOVE_NONE;
+    killers[0].move = killers[1].move = killers[2].move = MOVE_NONE;
   ttMoves[1].move = mk;
 
   Color us = pos.side_to_move();
@@ -79,7 +81,7 @@ void MovePicker::prepare_phase() {
 
     case PH_KILLERS:
       curMove = killers;
-      lastMove = killers + 2;
+      lastMove = killers + 3;
       return;
 
     case PH_NONCAPTURES:
@@ -212,7 +214,7 @@ Move MovePicker::get_next_move() {
       case PH_NONCAPTURES: {
         Move m = (curMove++)->move;
         if (m != ttMoves[0].move && m != ttMoves[1].move && m != killers[0].move && m != killers[1].move &&
-            pos.pl_move_is_legal(m, pinned))
+            m != killers[2].move && pos.pl_move_is_legal(m, pinned))
           return m;
         break;
       }

@@ -30,7 +30,7 @@ struct SearchStack;
 enum MovegenPhase {
   PH_TT_MOVES = 0,       // the table move and the mate killer
   PH_GOOD_CAPTURES = 1,  // captures and queen promotions that do not lose material
-  PH_KILLERS = 2,        // the two killers, when quiet
+  PH_KILLERS = 2,        // the two killers and the counter-move, when quiet
   PH_NONCAPTURES = 3,    // quiet moves, under-promotions and castling
   PH_BAD_CAPTURES = 4,   // the deferred losing captures
   PH_EVASIONS = 5,       // all evasions, when in check
@@ -46,7 +46,8 @@ const int MaxBadCaptures = 64;
 class MovePicker {
  public:
   // ttm is the table move (or MOVE_NONE); ss, when given, is the node's own
-  // search stack entry and supplies the mate killer and the killers.
+  // search stack entry and supplies the mate killer, the killers and the
+  // counter-move.
   MovePicker(const Position& p, Move ttm, Depth d, const History& h, SearchStack* ss = nullptr);
   MovePicker(const MovePicker&) = delete;
   MovePicker& operator=(const MovePicker&) = delete;
@@ -80,7 +81,7 @@ class MovePicker {
   const Position& pos;
   const History& H;
   MoveStack ttMoves[2];
-  MoveStack killers[2];
+  MoveStack killers[3];  // the two killers, then the counter-move
   bool finished;
   int phase;
   const uint8_t* phasePtr;

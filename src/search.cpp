@@ -249,6 +249,40 @@ bool ShowCurrentLine, UseLogFile;
 std::ofstream LogFile;
 int NodesSincePoll, NodesBetweenPolls;
 History H;
+// The counter-moves: by the piece and destination of a move, the quiet reply
+// that last cut off after it. Shared by the threads like the history (a
+// racing write leaves one of the two moves, both legal where they were
+// found; the picker checks legality anyway); cleared with it.
+std::atomic<int> CounterMoves[16][64];
+
+void clear_counter_moves() {
+  for (auto& row : CounterMoves)
+    for (auto& cell : row) cell.store(MOVE_NONE, std::memory_order_relaxed);
+}
+
+// The square the move before ply went to and the piece standing there now,
+// or false when there was none (the root, a null move).
+bool previous_move(const Position& pos, const SearchStack ss[], int ply, Piece* piece, Square* to) {
+  if (ply < 1) return false;
+  Move prev = ss[ply - 1].currentMove;
+  if (prev == MOVE_NONE || prev == MOVE_NULL) return false;
+  *to = move_to(prev);
+  *piece = pos.piece_on(*to);
+  return true;
+}
+
+Move counter_move(const Position& pos, const SearchStack ss[], int ply) {
+  Piece p;
+  Square to;
+  return previous_move(pos, ss, ply, &p, &to) ? Move(CounterMoves[p][to].load(std::memory_order_relaxed))
+                                              : MOVE_NONE;
+}
+
+void update_counter_move(const Position& pos, const SearchStack ss[], int ply, Move m) {
+  Piece p;
+  Square to;
+  if (previous_move(pos, ss, ply, &p, &to)) CounterMoves[p][to].store(m, std::memory_order_relaxed);
+}
 Move EasyMove;
 int lastInfoTime = 0;
 
@@ -675,6 +709,7 @@ Value search_pv(Position& pos, SearchStack ss[], Value alpha, Value beta, Depth 
   Color us = pos.side_to_move();
   bool isCheck = pos.is_check();
   bool mateThreat = pos.has_mate_threat(opposite_color(us));
+  ss[ply].counterMove = counter_move(pos, ss, ply);
   MovePicker mp(pos, ttMove, depth, H, &ss[ply]);
   NodeFrame frame;
   frame.ply = ply;
@@ -719,6 +754,7 @@ Value search_pv(Position& pos, SearchStack ss[], Value alpha, Value beta, Depth 
     if (ok_to_history(pos, m)) {
       update_history(pos, m, depth, movesSearched, moveCount);
       update_killers(m, ss[ply]);
+      update_counter_move(pos, ss, ply, m);
     }
     TT.store(pos.get_key(), value_to_tt(bestValue, ply), VALUE_TYPE_LOWER, depth, m);
   } else
@@ -817,6 +853,7 @@ Value search(Position& pos, SearchStack ss[], Value beta, Depth depth, int ply, 
   // is searched a ply shallower (its first search orders the next one).
   if (ttMove == MOVE_NONE && depth >= IIRDepth && !isCheck) depth -= OnePly;
 
+  ss[ply].counterMove = counter_move(pos, ss, ply);
   MovePicker mp(pos, ttMove, depth, H, &ss[ply]);
   Move movesSearched[MaxMovesPerPosition];
   int moveCount = 0;
@@ -876,6 +913,7 @@ Value search(Position& pos, SearchStack ss[], Value beta, Depth depth, int ply, 
     if (ok_to_history(pos, m)) {
       update_history(pos, m, depth, movesSearched, moveCount);
       update_killers(m, ss[ply]);
+      update_counter_move(pos, ss, ply, m);
     }
     TT.store(pos.get_key(), value_to_tt(bestValue, ply), VALUE_TYPE_LOWER, depth, m);
   }
@@ -1315,6 +1353,7 @@ void id_loop(const Position& pos, const Move searchMoves[]) {
 
   TT.new_search();
   H.clear();
+  clear_counter_moves();
   init_search_stack(ss);
   IterationInfo[1].value = IterationInfo[1].speculatedValue = Rml.get_move_score(0);
   // The line just printed is the result until an iteration prints another.
@@ -1475,7 +1514,10 @@ void read_search_options() {
   MaxThreadsPerSplitPoint = get_option_value_int_in_range("Maximum Number of Threads per Split Point");
 }
 
-void forget_earlier_searches() { H.clear(); }
+void forget_earlier_searches() {
+  H.clear();
+  clear_counter_moves();
+}
 
 void update_table_from_options() {
   const unsigned mb = unsigned(get_option_value_int_in_range("Hash"));

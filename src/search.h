@@ -31,6 +31,9 @@ struct SearchStack {
   Move mateKiller;
   Move threatMove;
   Move killers[KILLER_MAX];
+  // The quiet move that last refuted the move before this ply's, where it
+  // was played from (the counter-move), for the move picker.
+  Move counterMove;
   Depth reduction;
   // The static evaluation where the node computed one, else VALUE_NONE.
   Value eval;
@@ -39,7 +42,7 @@ struct SearchStack {
   void init(int ply) {
     assert(ply >= 0 && ply + 1 < PLY_MAX_PLUS_2);
     pv[ply] = pv[ply + 1] = MOVE_NONE;
-    currentMove = threatMove = MOVE_NONE;
+    currentMove = threatMove = counterMove = MOVE_NONE;
     reduction = DEPTH_ZERO;
     eval = VALUE_NONE;
   }
