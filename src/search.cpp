@@ -261,11 +261,12 @@ void clear_counter_moves() {
 }
 
 // The square the move before ply went to and the piece standing there now,
-// or false when there was none (the root, a null move).
+// or false when there was none (the root, a null move) or it castled (its
+// destination is the rook's square, which the move may have left empty).
 bool previous_move(const Position& pos, const SearchStack ss[], int ply, Piece* piece, Square* to) {
   if (ply < 1) return false;
   Move prev = ss[ply - 1].currentMove;
-  if (prev == MOVE_NONE || prev == MOVE_NULL) return false;
+  if (prev == MOVE_NONE || prev == MOVE_NULL || move_is_castle(prev)) return false;
   *to = move_to(prev);
   *piece = pos.piece_on(*to);
   return true;
