@@ -109,6 +109,14 @@ const int LateMoveCounts[2][7] = {{0, 2, 4, 6, 10, 14, 20}, {0, 4, 7, 12, 19, 28
 // Non-PV nodes from this depth on without a table move lose a ply.
 const Depth IIRDepth = Depth(6 * int(OnePly));
 
+// From this depth on, a table move whose lower bound is at most this many
+// plies shallower is tested for being the only good move: when every other
+// move fails low against its bound less SingularMarginPerPly a ply, in a
+// search of half the depth, it is searched a ply deeper.
+const Depth SingularDepth = Depth(8 * int(OnePly));
+const Depth SingularTableDepthSlack = Depth(3 * int(OnePly));
+const int SingularMarginPerPly = 2;
+
 // Reverse futility pruning below this depth, with this margin a ply.
 const Depth ReverseFutilityDepth = Depth(7 * int(OnePly));
 const int ReverseFutilityMarginPerPly = 160;
@@ -655,7 +663,7 @@ void wait_for_command() {
 
 Value qsearch(Position& pos, SearchStack ss[], Value alpha, Value beta, Depth depth, int ply, int threadID);
 Value search(Position& pos, SearchStack ss[], Value beta, Depth depth, int ply, bool allowNullmove,
-             int threadID);
+             int threadID, Move excludedMove = MOVE_NONE);
 
 // Notes the depth a child of the root is searched to (ply 1), so the tests
 // can check that no root move goes deeper than its iteration.
@@ -680,6 +688,38 @@ void init_node(SearchStack ss[], int ply, int threadID) {
     print_current_line(ss, ply, threadID);
 }
 
+// The singular test of a node's table entry: whether every move but the
+// table move fails low, in a search of half the depth, against the entry's
+// lower bound less a margin by depth.
+struct SingularTest {
+  Move move = MOVE_NONE;                  // the table move when it is singular
+  Value otherMovesReach = -VALUE_INFINITE;  // a bound the other moves reach
+};
+
+SingularTest singular_test(Position& pos, SearchStack ss[], const TTEntry& tte, Depth depth, int ply,
+                           int threadID) {
+  SingularTest t;
+  Move ttMove = tte.move();
+  if (depth < SingularDepth || ttMove == MOVE_NONE || !(tte.type() & VALUE_TYPE_LOWER) ||
+      tte.depth() < depth - SingularTableDepthSlack)
+    return t;
+  Value ttValue = value_from_tt(tte.value(), ply);
+  if (value_is_mate(ttValue)) return t;
+  Value bound = ttValue - Value(SingularMarginPerPly * int(depth) / int(OnePly));
+  // The test searches this very node again: what the node itself keeps on
+  // its ply of the stack survives it.
+  Move threat = ss[ply].threatMove;
+  Value v = search(pos, ss, bound, depth / 2, ply, false, threadID, ttMove);
+  ss[ply].threatMove = threat;
+  ss[ply].currentMove = MOVE_NONE;
+  if (AbortSearch || thread_should_stop(threadID)) return t;
+  if (v < bound)
+    t.move = ttMove;
+  else
+    t.otherMovesReach = bound;
+  return t;
+}
+
 Value search_pv(Position& pos, SearchStack ss[], Value alpha, Value beta, Depth depth, int ply,
                 int threadID) {
   if (depth < OnePly) return qsearch(pos, ss, alpha, beta, DEPTH_ZERO, ply, threadID);
@@ -697,12 +737,15 @@ Value search_pv(Position& pos, SearchStack ss[], Value alpha, Value beta, Depth 
   if (alpha >= beta) return alpha;
 
   TTEntry tte;
-  Move ttMove = TT.retrieve(pos.get_key(), tte) ? tte.move() : MOVE_NONE;
+  bool ttHit = TT.retrieve(pos.get_key(), tte);
+  Move ttMove = ttHit ? tte.move() : MOVE_NONE;
 
   if (ttMove == MOVE_NONE && depth >= IIDDepth) {
     search_pv(pos, ss, alpha, beta, depth - 2 * OnePly, ply, threadID);
     ttMove = ss[ply].pv[ply];
   }
+  Move singularMove =
+      ttHit && ttMove == tte.move() ? singular_test(pos, ss, tte, depth, ply, threadID).move : MOVE_NONE;
 
   Move movesSearched[MaxMovesPerPosition];
   int moveCount = 0;
@@ -720,6 +763,7 @@ Value search_pv(Position& pos, SearchStack ss[], Value alpha, Value beta, Depth 
   frame.useFutilityPruning = false;
   frame.futilityValue = frame.approximateEval = VALUE_NONE;
   frame.improving = true;
+  frame.singularMove = singularMove;
   frame.dcCandidates = mp.discovered_check_candidates();
   Move move;
 
@@ -765,7 +809,7 @@ Value search_pv(Position& pos, SearchStack ss[], Value alpha, Value beta, Depth 
 }
 
 Value search(Position& pos, SearchStack ss[], Value beta, Depth depth, int ply, bool allowNullmove,
-             int threadID) {
+             int threadID, Move excludedMove) {
   if (depth < OnePly) return qsearch(pos, ss, beta - 1, beta, DEPTH_ZERO, ply, threadID);
 
   init_node(ss, ply, threadID);
@@ -778,8 +822,11 @@ Value search(Position& pos, SearchStack ss[], Value beta, Depth depth, int ply, 
   if (value_mated_in(ply) >= beta) return beta;
   if (value_mate_in(ply + 1) < beta) return beta - 1;
 
+  // A search without one move (the singular test) neither reads nor
+  // writes the table: its results are not this position's.
+  const bool excluded = excludedMove != MOVE_NONE;
   TTEntry tte;
-  bool ttHit = TT.retrieve(pos.get_key(), tte);
+  bool ttHit = !excluded && TT.retrieve(pos.get_key(), tte);
   Move ttMove = ttHit ? tte.move() : MOVE_NONE;
   Value ttValue = ttHit ? value_from_tt(tte.value(), ply) : VALUE_NONE;
   Depth ttDepth = ttHit ? tte.depth() : DEPTH_ZERO;
@@ -798,7 +845,7 @@ Value search(Position& pos, SearchStack ss[], Value beta, Depth depth, int ply, 
   // Reverse futility: near the leaves, a static evaluation this far above
   // beta stands for a fail high without a search (not in check, not where
   // a mate bound is at stake, not without pieces, where zugzwang looms).
-  if (depth < ReverseFutilityDepth && !isCheck && !value_is_mate(beta) &&
+  if (!excluded && depth < ReverseFutilityDepth && !isCheck && !value_is_mate(beta) &&
       pos.non_pawn_material(us) > VALUE_ZERO) {
     staticValue = ttHit && (tte.type() & VALUE_TYPE_EVAL) ? value_from_tt(tte.value(), ply)
                                                           : evaluate(pos, ei, threadID);
@@ -806,7 +853,9 @@ Value search(Position& pos, SearchStack ss[], Value beta, Depth depth, int ply, 
     if (staticValue - margin >= beta) return staticValue - margin;
   }
 
-  if (allowNullmove && depth != OnePly && !isCheck && !value_is_mate(beta) &&
+  if (excluded) {
+    // Straight to the moves.
+  } else if (allowNullmove && depth != OnePly && !isCheck && !value_is_mate(beta) &&
       (ttValue >= beta || ttDepth <= depth - 2 * OnePly) && approximateEval >= beta - NullMoveMargin &&
       pos.non_pawn_material(us) > VALUE_ZERO) {
     ss[ply].currentMove = MOVE_NULL;
@@ -854,6 +903,14 @@ Value search(Position& pos, SearchStack ss[], Value beta, Depth depth, int ply, 
   // is searched a ply shallower (its first search orders the next one).
   if (ttMove == MOVE_NONE && depth >= IIRDepth && !isCheck) depth -= OnePly;
 
+  Move singularMove = MOVE_NONE;
+  if (ttHit && !excluded) {
+    SingularTest t = singular_test(pos, ss, tte, depth, ply, threadID);
+    // Multi-cut: without the table move the node fails high all the same.
+    if (t.otherMovesReach >= beta) return beta;
+    singularMove = t.move;
+  }
+
   ss[ply].counterMove = counter_move(pos, ss, ply);
   MovePicker mp(pos, ttMove, depth, H, &ss[ply]);
   Move movesSearched[MaxMovesPerPosition];
@@ -868,6 +925,7 @@ Value search(Position& pos, SearchStack ss[], Value beta, Depth depth, int ply, 
   frame.futilityValue = VALUE_NONE;
   frame.approximateEval = approximateEval;
   frame.improving = true;
+  frame.singularMove = singularMove;
   frame.dcCandidates = mp.discovered_check_candidates();
   if (frame.useFutilityPruning) {
     if (ttHit && (tte.type() & VALUE_TYPE_EVAL))
@@ -883,6 +941,7 @@ Value search(Position& pos, SearchStack ss[], Value beta, Depth depth, int ply, 
   Move move;
 
   while (bestValue < beta && (move = mp.get_next_move()) != MOVE_NONE && !thread_should_stop(threadID)) {
+    if (move == excludedMove) continue;
     bool singleReply = isCheck && mp.number_of_evasions() == 1;
     movesSearched[moveCount++] = ss[ply].currentMove = move;
     Value value;
@@ -897,14 +956,15 @@ Value search(Position& pos, SearchStack ss[], Value beta, Depth depth, int ply, 
     // No split where nothing is left to share: after the last move, or
     // right after a pruned move (most of the rest would be pruned too).
     if (ActiveThreads > 1 && bestValue < beta && depth >= MinimumSplitDepth && Iteration <= 99 && searched &&
-        !mp.is_exhausted() && idle_thread_exists(threadID) && !AbortSearch && !thread_should_stop(threadID)) {
+        !excluded && !mp.is_exhausted() && idle_thread_exists(threadID) && !AbortSearch && !thread_should_stop(threadID)) {
       Value a = beta, b = beta;
       if (split(pos, ss, frame, &a, &b, &bestValue, &moveCount, movesSearched, &mp, threadID, false)) break;
     }
   }
 
-  if (moveCount == 0) return isCheck ? value_mated_in(ply) : VALUE_DRAW;
-  if (AbortSearch || thread_should_stop(threadID)) return bestValue;
+  // Without its one move a node may have none left: it fails low.
+  if (moveCount == 0) return excluded ? beta - 1 : isCheck ? value_mated_in(ply) : VALUE_DRAW;
+  if (AbortSearch || thread_should_stop(threadID) || excluded) return bestValue;
 
   if (bestValue < beta)
     TT.store(pos.get_key(), value_to_tt(bestValue, ply), VALUE_TYPE_UPPER, depth, MOVE_NONE);
@@ -1557,6 +1617,10 @@ bool search_move(Position& pos, SearchStack ss[], const NodeFrame& f, Move move,
   bool moveIsCapture = pos.move_is_capture(move);
   bool dangerous;
   Depth ext = extension(pos, move, false, moveIsCapture, moveIsCheck, singleReply, f.mateThreat, &dangerous);
+  if (move == f.singularMove) {
+    ext = OnePly;
+    dangerous = true;
+  }
   Depth newDepth = depth - OnePly + ext;
 
   if (f.useFutilityPruning && !dangerous && !moveIsCapture && !move_is_promotion(move)) {
@@ -1600,6 +1664,10 @@ Value search_pv_move(Position& pos, SearchStack ss[], const NodeFrame& f, Move m
   bool moveIsCapture = pos.move_is_capture(move);
   bool dangerous;
   Depth ext = extension(pos, move, true, moveIsCapture, moveIsCheck, singleReply, f.mateThreat, &dangerous);
+  if (move == f.singularMove) {
+    ext = OnePly;
+    dangerous = true;
+  }
   Depth newDepth = depth - OnePly + ext;
 
   StateInfo st;

@@ -120,6 +120,8 @@ struct NodeFrame {
   // either is unknown).
   bool improving;
   Bitboard dcCandidates;
+  // The table move when it is singular (searched a ply deeper), or none.
+  Move singularMove;
 };
 
 // One move of a non-PV node with the window [beta - 1, beta], not yet made:

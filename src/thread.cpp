@@ -465,6 +465,7 @@ bool split_root(const Position& pos, SearchStack* ss, Value* alpha, Value beta, 
   frame.futilityValue = frame.approximateEval = VALUE_NONE;
   frame.dcCandidates = EmptyBoardBB;
   frame.improving = true;
+  frame.singularMove = MOVE_NONE;
   Value b = beta, best = *alpha;
   int next = firstMove;
   // Every thread that is free, one root move each at least.

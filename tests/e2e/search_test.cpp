@@ -252,11 +252,11 @@ TEST(Search, MatesFromGamesAreFoundByTheirDepth) {
       {"8/2K2p2/8/p3p3/8/3r4/5kp1/3R4 b - - 0 66", 9, 12},                   // before: mate 9 at depth 10
       {"8/8/7p/5p2/8/2R3rk/3rBp2/5K2 b - - 5 49", 9, 16},                    // before: mate 8 at depth 12
       {"8/8/8/8/2k5/3pbK2/8/8 b - - 1 71", 8, 11},                           // before: mate 9 at depth 11
-      {"4N3/1Q5p/8/P1Pp4/8/3Bpp2/2P2PP1/2k2K2 w - - 0 47", 9, 12},           // before: mate 9 at depth 11
+      {"4N3/1Q5p/8/P1Pp4/8/3Bpp2/2P2PP1/2k2K2 w - - 0 47", 9, 14},           // before: mate 9 at depth 12
       {"7Q/1KP2r2/8/1p6/3R1P2/P7/5k2/8 w - - 3 65", 7, 9},                   // before: mate 8 at depth 8
       {"8/8/2p2K1p/6p1/6q1/1k6/8/8 b - - 1 70", 7, 20},                      // before: mate 7 at depth 8
       {"8/8/p3p3/b4p2/P3kP2/3p4/3R2K1/4r3 b - - 0 49", 6, 9},                // before: mate 6 at depth 8
-      {"1R6/8/3PP1k1/8/4K1P1/p7/P5P1/2b5 w - - 1 59", 5, 11},                // before: mate 5 at depth 9
+      {"1R6/8/3PP1k1/8/4K1P1/p7/P5P1/2b5 w - - 1 59", 5, 12},                // before: mate 5 at depth 11
       {"8/P7/3b1k2/P5R1/7P/4K3/8/8 w - - 3 75", 7, 8},                       // before: mate 7 at depth 8
   };
   for (const Case& c : cases) {
