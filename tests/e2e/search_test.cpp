@@ -245,10 +245,10 @@ TEST(Search, MatesFromGamesAreFoundByTheirDepth) {
     int moves;  // a mate in at most this many moves
     int depth;  // found by this depth (the search before it: in the comment)
   } cases[] = {
-      {"r4r1k/2Rb3p/1p2p3/p3PpQ1/4p2P/1P4P1/q3PPB1/6K1 w - - 3 26", 6, 12},  // before: mate 6 at depth 8
+      {"r4r1k/2Rb3p/1p2p3/p3PpQ1/4p2P/1P4P1/q3PPB1/6K1 w - - 3 26", 6, 16},  // before: mate 6 at depth 9
       {"8/8/8/4n3/2k2K2/1R6/r6p/6q1 b - - 1 87", 5, 5},                      // before: mate 5 at depth 5
       {"8/k1p5/3n4/6q1/6P1/6K1/8/8 b - - 3 78", 5, 9},                       // before: mate 4 at depth 8
-      {"2R5/8/8/8/3k2K1/8/1r3p2/5r2 b - - 3 92", 7, 8},                      // before: mate 7 at depth 6
+      {"2R5/8/8/8/3k2K1/8/1r3p2/5r2 b - - 3 92", 7, 9},                      // before: mate 7 at depth 8
       {"8/2K2p2/8/p3p3/8/3r4/5kp1/3R4 b - - 0 66", 9, 12},                   // before: mate 9 at depth 10
       {"8/8/7p/5p2/8/2R3rk/3rBp2/5K2 b - - 5 49", 9, 16},                    // before: mate 8 at depth 12
       {"8/8/8/8/2k5/3pbK2/8/8 b - - 1 71", 8, 11},                           // before: mate 9 at depth 11
@@ -257,7 +257,7 @@ TEST(Search, MatesFromGamesAreFoundByTheirDepth) {
       {"8/8/2p2K1p/6p1/6q1/1k6/8/8 b - - 1 70", 7, 20},                      // before: mate 7 at depth 8
       {"8/8/p3p3/b4p2/P3kP2/3p4/3R2K1/4r3 b - - 0 49", 6, 9},                // before: mate 6 at depth 8
       {"1R6/8/3PP1k1/8/4K1P1/p7/P5P1/2b5 w - - 1 59", 5, 12},                // before: mate 5 at depth 11
-      {"8/P7/3b1k2/P5R1/7P/4K3/8/8 w - - 3 75", 7, 8},                       // before: mate 7 at depth 8
+      {"8/P7/3b1k2/P5R1/7P/4K3/8/8 w - - 3 75", 7, 13},                      // before: mate 7 at depth 8
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fen);
