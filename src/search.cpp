@@ -674,13 +674,25 @@ void note_root_depth(Depth d) {
   }
 }
 
+// Where the count to the next poll starts after a poll: under a node limit
+// the next poll comes no later than the limit (thread 0's share of the nodes
+// left), so that the search stops at the limit and not at the next multiple
+// of the cadence: limits between two multiples are other searches.
+int nodes_since_poll_after_poll() {
+  if (MaxNodes == 0) return 0;
+  int64_t left = int64_t(MaxNodes) - nodes_searched();
+  if (left <= 0) return 0;
+  int64_t share = std::max<int64_t>(1, left / std::max(1, int(ActiveThreads)));
+  return share >= NodesBetweenPolls ? 0 : NodesBetweenPolls - int(share);
+}
+
 void init_node(SearchStack ss[], int ply, int threadID) {
   owner_add(Threads[threadID].nodes, 1);
   std::atomic<int>& selDepth = SelDepth[threadID].ply;
   if (ply > selDepth.load(std::memory_order_relaxed)) selDepth.store(ply, std::memory_order_relaxed);
   if (threadID == 0 && ++NodesSincePoll >= NodesBetweenPolls) {
     poll();
-    NodesSincePoll = 0;
+    NodesSincePoll = nodes_since_poll_after_poll();
   }
   ss[ply].init(ply);
   ss[ply + 2].initKillers();

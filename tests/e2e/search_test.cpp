@@ -448,6 +448,25 @@ TEST(Search, NodeLimitWithinThePollCadence) {
   }
 }
 
+TEST(Search, NodeLimitOfOneThreadStopsAtIt) {
+  // The last poll before the limit comes at the limit, not at the next beat
+  // of the cadence: limits a few hundred nodes apart are other searches.
+  long previous = 0;
+  for (int limit : {3250, 3500, 3750, 20250}) {
+    SCOPED_TRACE("nodes " + std::to_string(limit));
+    Search s(StartFen, "go nodes " + std::to_string(limit), {"Threads value 1"});
+    expect_sound_result(StartFen, s.lines);
+    ASSERT_GE(s.lines.size(), 2u);
+    const std::string& last = s.lines[s.lines.size() - 2];
+    ASSERT_TRUE(starts_with(last, "info nodes ")) << last;
+    long nodes = std::stol(words(last)[2]);
+    EXPECT_GE(nodes, limit);
+    EXPECT_LE(nodes, limit + 200) << last;
+    EXPECT_GT(nodes, previous) << last;
+    previous = nodes;
+  }
+}
+
 // A made-up position whose captures go on and on (the scoring of its root
 // moves alone would take some 28 million nodes): a node limit and "stop"
 // still end the search within a bound, as a fuzzer's time limit asks.
