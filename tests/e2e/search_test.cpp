@@ -1044,7 +1044,9 @@ TEST(ThreadedSearch, SharedRootAnswersWithTheLastBestLine) {
                           : w.size() > 2 && w[1] == "currmove" ? w[2]
                           : w[0] == "bestmove"                 ? w[1]
                                                                : "";
-      if (!first.empty()) EXPECT_NE(std::find(allowed.begin(), allowed.end(), first), allowed.end()) << l;
+      if (!first.empty()) {
+        EXPECT_NE(std::find(allowed.begin(), allowed.end(), first), allowed.end()) << l;
+      }
     }
 
     e.send("setoption name MultiPV value 3");
