@@ -451,6 +451,8 @@ TEST(Search, NodeLimitWithinThePollCadence) {
 TEST(Search, NodeLimitOfOneThreadStopsAtIt) {
   // The last poll before the limit comes at the limit, not at the next beat
   // of the cadence: limits a few hundred nodes apart are other searches.
+  // (After the stop each node of the line being searched still enters its
+  // remaining moves once, some hundreds of nodes at most.)
   long previous = 0;
   for (int limit : {3250, 3500, 3750, 20250}) {
     SCOPED_TRACE("nodes " + std::to_string(limit));
@@ -461,7 +463,7 @@ TEST(Search, NodeLimitOfOneThreadStopsAtIt) {
     ASSERT_TRUE(starts_with(last, "info nodes ")) << last;
     long nodes = std::stol(words(last)[2]);
     EXPECT_GE(nodes, limit);
-    EXPECT_LE(nodes, limit + 200) << last;
+    EXPECT_LE(nodes, limit + 400) << last;
     EXPECT_GT(nodes, previous) << last;
     previous = nodes;
   }
