@@ -28,54 +28,54 @@ TARNWICK_WEIGHT int MgPST[7][64] = {
         0, 0, 0, 0, 0, 0, 0, 0},
     {
         0, 0, 0, 0, 0, 0, 0, 0,
-        174, 217, 200, 183, 183, 200, 217, 174,
-        187, 200, 170, 191, 191, 170, 200, 187,
-        166, 187, 185, 191, 191, 185, 187, 166,
-        171, 182, 196, 203, 203, 196, 182, 171,
-        184, 201, 212, 207, 207, 212, 201, 184,
-        177, 199, 204, 212, 212, 204, 199, 177,
+        165, 214, 184, 168, 168, 184, 214, 165,
+        187, 214, 171, 190, 190, 171, 214, 187,
+        169, 177, 186, 189, 189, 186, 177, 169,
+        167, 182, 189, 210, 210, 189, 182, 167,
+        186, 201, 216, 210, 210, 216, 201, 186,
+        177, 198, 204, 213, 213, 204, 198, 177,
         0, 0, 0, 0, 0, 0, 0, 0},
     {
-        681, 736, 739, 761, 761, 739, 736, 681,
-        725, 744, 775, 820, 820, 775, 744, 725,
-        787, 787, 808, 830, 830, 808, 787, 787,
-        791, 822, 843, 814, 814, 843, 822, 791,
-        816, 794, 863, 860, 860, 863, 794, 816,
-        804, 833, 868, 872, 872, 868, 833, 804,
-        759, 793, 823, 829, 829, 823, 793, 759,
-        621, 750, 778, 792, 792, 778, 750, 621},
+        681, 736, 740, 762, 762, 740, 736, 681,
+        726, 747, 773, 832, 832, 773, 747, 726,
+        762, 802, 809, 831, 831, 809, 802, 762,
+        788, 823, 838, 811, 811, 838, 823, 788,
+        821, 800, 866, 850, 850, 866, 800, 821,
+        803, 831, 867, 874, 874, 867, 831, 803,
+        758, 793, 824, 829, 829, 824, 793, 758,
+        619, 750, 777, 792, 792, 777, 750, 619},
     {
-        791, 795, 785, 807, 807, 785, 795, 791,
-        817, 898, 851, 828, 828, 851, 898, 817,
-        826, 843, 844, 832, 832, 844, 843, 826,
-        818, 839, 810, 869, 869, 810, 839, 818,
-        820, 817, 835, 843, 843, 835, 817, 820,
-        845, 828, 843, 834, 834, 843, 828, 845,
-        808, 832, 826, 834, 834, 826, 832, 808,
+        791, 796, 804, 806, 806, 804, 796, 791,
+        817, 888, 846, 842, 842, 846, 888, 817,
+        826, 848, 846, 828, 828, 846, 848, 826,
+        813, 838, 810, 867, 867, 810, 838, 813,
+        818, 807, 833, 842, 842, 833, 807, 818,
+        848, 828, 843, 832, 832, 843, 828, 848,
+        805, 828, 824, 833, 833, 824, 828, 805,
         816, 818, 823, 826, 826, 823, 818, 816},
     {
-        1261, 1273, 1270, 1287, 1287, 1270, 1273, 1261,
-        1243, 1260, 1257, 1278, 1278, 1257, 1260, 1243,
-        1245, 1262, 1264, 1274, 1274, 1264, 1262, 1245,
-        1253, 1259, 1272, 1273, 1273, 1272, 1259, 1253,
-        1260, 1258, 1278, 1274, 1274, 1278, 1258, 1260,
-        1253, 1265, 1270, 1277, 1277, 1270, 1265, 1253,
-        1256, 1254, 1269, 1274, 1274, 1269, 1254, 1256,
+        1264, 1263, 1279, 1289, 1289, 1279, 1263, 1264,
+        1238, 1262, 1256, 1272, 1272, 1256, 1262, 1238,
+        1243, 1263, 1264, 1269, 1269, 1264, 1263, 1243,
+        1251, 1260, 1272, 1273, 1273, 1272, 1260, 1251,
+        1261, 1259, 1280, 1275, 1275, 1280, 1259, 1261,
+        1253, 1266, 1271, 1281, 1281, 1271, 1266, 1253,
+        1257, 1252, 1267, 1274, 1274, 1267, 1252, 1257,
         1258, 1262, 1268, 1271, 1271, 1268, 1262, 1258},
     {
-        2528, 2524, 2535, 2546, 2546, 2535, 2524, 2528,
-        2534, 2530, 2544, 2535, 2535, 2544, 2530, 2534,
-        2525, 2518, 2511, 2532, 2532, 2511, 2518, 2525,
-        2520, 2526, 2541, 2522, 2522, 2541, 2526, 2520,
-        2525, 2527, 2533, 2532, 2532, 2533, 2527, 2525,
-        2534, 2533, 2530, 2535, 2535, 2530, 2533, 2534,
-        2527, 2515, 2527, 2530, 2530, 2527, 2515, 2527,
-        2530, 2531, 2530, 2530, 2530, 2530, 2531, 2530},
+        2527, 2524, 2531, 2541, 2541, 2531, 2524, 2527,
+        2532, 2531, 2560, 2539, 2539, 2560, 2531, 2532,
+        2528, 2530, 2522, 2525, 2525, 2522, 2530, 2528,
+        2517, 2523, 2538, 2520, 2520, 2538, 2523, 2517,
+        2525, 2524, 2532, 2533, 2533, 2532, 2524, 2525,
+        2531, 2533, 2531, 2538, 2538, 2531, 2533, 2531,
+        2524, 2507, 2527, 2530, 2530, 2527, 2507, 2524,
+        2529, 2531, 2530, 2531, 2531, 2530, 2531, 2529},
     {
-        301, 311, 256, 261, 261, 256, 311, 301,
-        269, 263, 216, 178, 178, 216, 263, 269,
-        214, 240, 187, 142, 142, 187, 240, 214,
-        190, 213, 167, 118, 118, 167, 213, 190,
+        307, 319, 251, 269, 269, 251, 319, 307,
+        267, 260, 209, 174, 174, 209, 260, 267,
+        214, 240, 187, 141, 141, 187, 240, 214,
+        189, 213, 167, 118, 118, 167, 213, 189,
         167, 190, 142, 94, 94, 142, 190, 167,
         142, 167, 119, 69, 69, 119, 167, 142,
         119, 142, 94, 46, 46, 94, 142, 119,
@@ -94,58 +94,58 @@ TARNWICK_WEIGHT int EgPST[7][64] = {
         0, 0, 0, 0, 0, 0, 0, 0},
     {
         0, 0, 0, 0, 0, 0, 0, 0,
-        237, 270, 279, 267, 267, 279, 270, 237,
-        241, 257, 253, 247, 247, 253, 257, 241,
-        253, 279, 242, 231, 231, 242, 279, 253,
-        280, 271, 249, 232, 232, 249, 271, 280,
-        267, 268, 263, 266, 266, 263, 268, 267,
-        267, 274, 272, 275, 275, 272, 274, 267,
+        241, 265, 266, 258, 258, 266, 265, 241,
+        249, 257, 249, 243, 243, 249, 257, 249,
+        254, 275, 250, 245, 245, 250, 275, 254,
+        270, 280, 254, 232, 232, 254, 280, 270,
+        268, 271, 271, 263, 263, 271, 271, 268,
+        266, 274, 273, 278, 278, 273, 274, 266,
         0, 0, 0, 0, 0, 0, 0, 0},
     {
-        741, 768, 794, 805, 805, 794, 768, 741,
-        767, 787, 812, 808, 808, 812, 787, 767,
-        790, 811, 824, 846, 846, 824, 811, 790,
-        804, 831, 855, 856, 856, 855, 831, 804,
-        810, 832, 846, 867, 867, 846, 832, 810,
-        790, 820, 848, 847, 847, 848, 820, 790,
+        741, 769, 793, 805, 805, 793, 769, 741,
+        768, 788, 811, 803, 803, 811, 788, 768,
+        784, 808, 813, 844, 844, 813, 808, 784,
+        803, 832, 852, 852, 852, 852, 832, 803,
+        811, 835, 846, 865, 865, 846, 835, 811,
+        789, 818, 843, 847, 847, 843, 818, 789,
         764, 793, 816, 833, 833, 816, 793, 764,
-        739, 768, 792, 802, 802, 792, 768, 739},
+        737, 768, 792, 802, 802, 792, 768, 737},
     {
-        797, 813, 826, 828, 828, 826, 813, 797,
-        816, 830, 838, 834, 834, 838, 830, 816,
-        817, 831, 841, 860, 860, 841, 831, 817,
-        825, 844, 855, 859, 859, 855, 844, 825,
-        822, 846, 849, 852, 852, 849, 846, 822,
-        831, 838, 850, 849, 849, 850, 838, 831,
-        814, 832, 834, 846, 846, 834, 832, 814,
-        795, 815, 822, 829, 829, 822, 815, 795},
+        797, 813, 827, 825, 825, 827, 813, 797,
+        816, 822, 834, 830, 830, 834, 822, 816,
+        816, 835, 838, 868, 868, 838, 835, 816,
+        823, 843, 854, 857, 857, 854, 843, 823,
+        822, 846, 846, 851, 851, 846, 846, 822,
+        834, 838, 851, 847, 847, 851, 838, 834,
+        815, 829, 833, 846, 846, 833, 829, 815,
+        796, 815, 823, 829, 829, 823, 815, 796},
     {
-        1264, 1262, 1279, 1267, 1267, 1279, 1262, 1264,
-        1266, 1275, 1269, 1280, 1280, 1269, 1275, 1266,
-        1272, 1273, 1283, 1271, 1271, 1283, 1273, 1272,
-        1284, 1282, 1287, 1276, 1276, 1287, 1282, 1284,
-        1295, 1288, 1300, 1290, 1290, 1300, 1288, 1295,
-        1294, 1293, 1294, 1290, 1290, 1294, 1293, 1294,
-        1287, 1291, 1300, 1287, 1287, 1300, 1291, 1287,
-        1285, 1285, 1288, 1284, 1284, 1288, 1285, 1285},
+        1251, 1257, 1278, 1260, 1260, 1278, 1257, 1251,
+        1263, 1273, 1269, 1272, 1272, 1269, 1273, 1263,
+        1269, 1272, 1285, 1267, 1267, 1285, 1272, 1269,
+        1283, 1285, 1291, 1279, 1279, 1291, 1285, 1283,
+        1301, 1291, 1304, 1294, 1294, 1304, 1291, 1301,
+        1299, 1293, 1298, 1294, 1294, 1298, 1293, 1299,
+        1292, 1296, 1300, 1291, 1291, 1300, 1296, 1292,
+        1289, 1288, 1291, 1287, 1287, 1291, 1288, 1289},
     {
-        2479, 2501, 2514, 2517, 2517, 2514, 2501, 2479,
-        2505, 2525, 2535, 2544, 2544, 2535, 2525, 2505,
-        2516, 2540, 2557, 2566, 2566, 2557, 2540, 2516,
-        2526, 2553, 2570, 2574, 2574, 2570, 2553, 2526,
-        2530, 2558, 2570, 2585, 2585, 2570, 2558, 2530,
-        2518, 2543, 2563, 2573, 2573, 2563, 2543, 2518,
-        2503, 2525, 2540, 2556, 2556, 2540, 2525, 2503,
-        2480, 2506, 2520, 2532, 2532, 2520, 2506, 2480},
+        2478, 2500, 2509, 2510, 2510, 2509, 2500, 2478,
+        2504, 2523, 2529, 2543, 2543, 2529, 2523, 2504,
+        2516, 2543, 2562, 2566, 2566, 2562, 2543, 2516,
+        2529, 2553, 2572, 2579, 2579, 2572, 2553, 2529,
+        2530, 2560, 2572, 2590, 2590, 2572, 2560, 2530,
+        2518, 2544, 2566, 2577, 2577, 2566, 2544, 2518,
+        2503, 2524, 2542, 2558, 2558, 2542, 2524, 2503,
+        2481, 2507, 2521, 2534, 2534, 2521, 2507, 2481},
     {
-        28, 99, 116, 116, 116, 116, 99, 28,
-        90, 138, 157, 164, 164, 157, 138, 90,
-        116, 167, 174, 197, 197, 174, 167, 116,
-        135, 192, 216, 232, 232, 216, 192, 135,
-        141, 205, 230, 240, 240, 230, 205, 141,
-        113, 176, 206, 225, 225, 206, 176, 113,
-        80, 139, 166, 191, 191, 166, 139, 80,
-        17, 76, 106, 135, 135, 106, 76, 17}};
+        35, 112, 112, 102, 102, 112, 112, 35,
+        93, 143, 153, 155, 155, 153, 143, 93,
+        114, 163, 172, 187, 187, 172, 163, 114,
+        134, 192, 214, 223, 223, 214, 192, 134,
+        144, 211, 233, 239, 239, 233, 211, 144,
+        116, 183, 212, 227, 227, 212, 183, 116,
+        81, 141, 168, 192, 192, 168, 141, 81,
+        16, 76, 106, 135, 135, 106, 76, 16}};
 
 // Middle-game mobility bonuses by piece type and count of safe squares.
 TARNWICK_WEIGHT int MidgameMobilityBonus[8][32] = {
@@ -160,24 +160,24 @@ TARNWICK_WEIGHT int MidgameMobilityBonus[8][32] = {
         0, 0, 0, 0, 0, 0, 0, 0,
         0, 0, 0, 0, 0, 0, 0, 0},
     {
-        -48, -22, 9, 11, 24, 44, 37, 17,
-        -5, 0, 0, 0, 0, 0, 0, 0,
+        -50, -19, 8, 12, 23, 38, 38, 17,
+        -2, 0, 0, 0, 0, 0, 0, 0,
         0, 0, 0, 0, 0, 0, 0, 0,
         0, 0, 0, 0, 0, 0, 0, 0},
     {
-        -46, -3, 37, 28, 40, 49, 66, 70,
-        57, 50, 59, 69, 70, 79, 78, 80,
+        -37, -2, 26, 35, 55, 48, 63, 64,
+        52, 54, 53, 63, 67, 76, 77, 76,
         0, 0, 0, 0, 0, 0, 0, 0,
         0, 0, 0, 0, 0, 0, 0, 0},
     {
-        -8, -8, -3, -22, -16, 6, 17, 28,
-        29, 23, 31, 28, 19, 28, 27, 29,
+        -18, -14, 5, -15, -6, 2, 8, 27,
+        32, 27, 32, 26, 18, 28, 25, 27,
         0, 0, 0, 0, 0, 0, 0, 0,
         0, 0, 0, 0, 0, 0, 0, 0},
     {
-        -11, 0, -7, -25, -15, -15, -8, 3,
-        13, 26, 21, 27, 23, 22, 23, 21,
-        20, 23, 20, 24, 20, 21, 20, 20,
+        -12, -5, -18, -25, -15, -4, -5, 7,
+        18, 17, 24, 23, 20, 26, 23, 21,
+        22, 25, 21, 25, 20, 21, 20, 20,
         20, 20, 20, 20, 20, 20, 20, 20},
     {
         0, 0, 0, 0, 0, 0, 0, 0,
@@ -203,25 +203,25 @@ TARNWICK_WEIGHT int EndgameMobilityBonus[8][32] = {
         0, 0, 0, 0, 0, 0, 0, 0,
         0, 0, 0, 0, 0, 0, 0, 0},
     {
-        -69, -43, -25, 4, 2, 28, 25, 13,
-        17, 0, 0, 0, 0, 0, 0, 0,
+        -69, -46, -28, -4, -2, 20, 21, 13,
+        8, 0, 0, 0, 0, 0, 0, 0,
         0, 0, 0, 0, 0, 0, 0, 0,
         0, 0, 0, 0, 0, 0, 0, 0},
     {
-        -71, -34, -12, 10, 30, 40, 58, 53,
-        62, 59, 62, 67, 69, 75, 75, 73,
+        -73, -34, -24, 9, 34, 45, 58, 51,
+        57, 61, 63, 63, 67, 73, 74, 71,
         0, 0, 0, 0, 0, 0, 0, 0,
         0, 0, 0, 0, 0, 0, 0, 0},
     {
-        -116, -29, -3, 34, 50, 55, 77, 77,
-        95, 105, 108, 121, 113, 107, 106, 111,
+        -116, -29, -5, 37, 57, 65, 76, 83,
+        96, 108, 113, 118, 113, 106, 105, 106,
         0, 0, 0, 0, 0, 0, 0, 0,
         0, 0, 0, 0, 0, 0, 0, 0},
     {
-        -72, -38, -10, -7, -3, 2, 11, 17,
-        26, 31, 34, 39, 42, 38, 42, 41,
-        37, 42, 38, 41, 39, 38, 37, 37,
-        36, 36, 35, 35, 35, 35, 35, 35},
+        -72, -39, -12, -8, -4, 2, 10, 17,
+        27, 30, 36, 40, 42, 42, 44, 44,
+        40, 45, 41, 43, 40, 39, 38, 37,
+        36, 37, 35, 36, 35, 35, 35, 35},
     {
         0, 0, 0, 0, 0, 0, 0, 0,
         0, 0, 0, 0, 0, 0, 0, 0,
@@ -237,10 +237,10 @@ TARNWICK_WEIGHT int EndgameMobilityBonus[8][32] = {
 TARNWICK_WEIGHT int KnightOutpostBonus[64] = {
     0, 0, 0, 0, 0, 0, 0, 0,
     0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 9, 7, 7, 9, 0, 0,
-    0, 2, 27, 38, 38, 27, 2, 0,
-    0, 17, 31, 34, 34, 31, 17, 0,
-    0, 11, 39, 17, 17, 39, 11, 0,
+    0, 0, 14, 3, 3, 14, 0, 0,
+    0, 4, 23, 36, 36, 23, 4, 0,
+    0, 21, 33, 33, 33, 33, 21, 0,
+    0, 7, 33, 19, 19, 33, 7, 0,
     0, 0, 0, 0, 0, 0, 0, 0,
     0, 0, 0, 0, 0, 0, 0, 0};
 
@@ -248,111 +248,111 @@ TARNWICK_WEIGHT int KnightOutpostBonus[64] = {
 TARNWICK_WEIGHT int BishopOutpostBonus[64] = {
     0, 0, 0, 0, 0, 0, 0, 0,
     0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 5, -3, -3, 5, 0, 0,
-    0, 4, 33, 16, 16, 33, 4, 0,
-    0, 20, 16, 24, 24, 16, 20, 0,
-    0, 2, 6, -4, -4, 6, 2, 0,
+    0, 0, 11, -1, -1, 11, 0, 0,
+    0, 3, 24, 17, 17, 24, 3, 0,
+    0, 18, 18, 27, 27, 18, 18, 0,
+    0, 2, 8, -8, -8, 8, 2, 0,
     0, 0, 0, 0, 0, 0, 0, 0,
     0, 0, 0, 0, 0, 0, 0, 0};
 
 // A rook on the seventh with the enemy king on the eighth, middle game.
-TARNWICK_WEIGHT int MidgameRookOn7thBonus = 36;
+TARNWICK_WEIGHT int MidgameRookOn7thBonus = 31;
 
 // The same, endgame.
-TARNWICK_WEIGHT int EndgameRookOn7thBonus = 89;
+TARNWICK_WEIGHT int EndgameRookOn7thBonus = 83;
 
 // A queen on the seventh with the enemy king on the eighth, middle game.
-TARNWICK_WEIGHT int MidgameQueenOn7thBonus = 12;
+TARNWICK_WEIGHT int MidgameQueenOn7thBonus = 1;
 
 // The same, endgame.
-TARNWICK_WEIGHT int EndgameQueenOn7thBonus = 54;
+TARNWICK_WEIGHT int EndgameQueenOn7thBonus = 56;
 
 // A rook on a file without pawns, both phases.
-TARNWICK_WEIGHT int RookOpenFileBonus = 42;
+TARNWICK_WEIGHT int RookOpenFileBonus = 39;
 
 // A rook on a file without own pawns, both phases.
 TARNWICK_WEIGHT int RookHalfOpenFileBonus = 24;
 
 // A rook shut in by its own king, middle game, less 16 per square of mobility.
-TARNWICK_WEIGHT int TrappedRookPenalty = 107;
+TARNWICK_WEIGHT int TrappedRookPenalty = 96;
 
 // A bishop trapped on a7/h7 by a pawn on b6/g6, both phases.
 TARNWICK_WEIGHT int TrappedBishopA7H7Penalty = 300;
 
 // The space weight a "Space" option of 100 gives (256 = 100 %).
-TARNWICK_WEIGHT int WeightSpaceInternal = 61;
+TARNWICK_WEIGHT int WeightSpaceInternal = 58;
 
 // Passed pawns, middle game: this times (r - 1)(r - 2) for relative rank r (0 = first rank).
-TARNWICK_WEIGHT int PassedPawnMidgameBonus = 16;
+TARNWICK_WEIGHT int PassedPawnMidgameBonus = 15;
 
 // Passed pawns, endgame: this times ((r - 1)^2 + 1).
-TARNWICK_WEIGHT int PassedPawnEndgameBase = 7;
+TARNWICK_WEIGHT int PassedPawnEndgameBase = 8;
 
 // Endgame, times (r - 1)(r - 2): per square between the enemy king and the square in front.
 TARNWICK_WEIGHT int PassedPawnTheirKingDistance = 6;
 
 // The same, taken off per square between the own king and the square in front.
-TARNWICK_WEIGHT int PassedPawnOurKingDistance = 2;
+TARNWICK_WEIGHT int PassedPawnOurKingDistance = 1;
 
 // The same, taken off per square between the own king and the square two ahead.
-TARNWICK_WEIGHT int PassedPawnOurKingDistance2 = 0;
+TARNWICK_WEIGHT int PassedPawnOurKingDistance2 = 1;
 
 // Endgame, times (r - 1)(r - 2): the path is neither attacked nor occupied and every square of it defended.
-TARNWICK_WEIGHT int PassedPawnFreeDefendedBonus = 36;
+TARNWICK_WEIGHT int PassedPawnFreeDefendedBonus = 30;
 
 // The same, the path free but not all defended.
-TARNWICK_WEIGHT int PassedPawnFreeBonus = 10;
+TARNWICK_WEIGHT int PassedPawnFreeBonus = 14;
 
 // The same, the path blocked or attacked on a square the own side does not defend.
-TARNWICK_WEIGHT int PassedPawnBlockedUndefendedBonus = -2;
+TARNWICK_WEIGHT int PassedPawnBlockedUndefendedBonus = -1;
 
 // The same, the path blocked or attacked only on defended squares.
-TARNWICK_WEIGHT int PassedPawnBlockedDefendedBonus = 12;
+TARNWICK_WEIGHT int PassedPawnBlockedDefendedBonus = 14;
 
 // The same, no own piece in the path.
-TARNWICK_WEIGHT int PassedPawnClearPathBonus = 5;
+TARNWICK_WEIGHT int PassedPawnClearPathBonus = 3;
 
 // Endgame, times (r - 1): a pawn beside it on a neighbouring file.
-TARNWICK_WEIGHT int PassedPawnSupportedAbreastBonus = 18;
+TARNWICK_WEIGHT int PassedPawnSupportedAbreastBonus = 25;
 
 // Endgame, times (r - 1): defended by a pawn.
-TARNWICK_WEIGHT int PassedPawnSupportedBehindBonus = 14;
+TARNWICK_WEIGHT int PassedPawnSupportedBehindBonus = 16;
 
 // A pawn the lone enemy king cannot stop, endgame.
-TARNWICK_WEIGHT int UnstoppablePawnValue = 1277;
+TARNWICK_WEIGHT int UnstoppablePawnValue = 1275;
 
 // Taken off the unstoppable pawn per move it needs.
-TARNWICK_WEIGHT int RaceMoveValue = 76;
+TARNWICK_WEIGHT int RaceMoveValue = 82;
 
 // Isolated pawns by file (a..h), middle game; half as much again when unopposed.
-TARNWICK_WEIGHT int IsolatedPawnMidgamePenalty[8] = {24, 25, -2, 41, 41, -2, 25, 24};
+TARNWICK_WEIGHT int IsolatedPawnMidgamePenalty[8] = {26, 30, 16, 40, 40, 16, 30, 26};
 
 // Isolated pawns by file, endgame.
-TARNWICK_WEIGHT int IsolatedPawnEndgamePenalty[8] = {9, 23, 30, 38, 38, 30, 23, 9};
+TARNWICK_WEIGHT int IsolatedPawnEndgamePenalty[8] = {5, 31, 36, 35, 35, 36, 31, 5};
 
 // Doubled pawns by file, middle game.
-TARNWICK_WEIGHT int DoubledPawnMidgamePenalty[8] = {6, 41, 21, 26, 26, 21, 41, 6};
+TARNWICK_WEIGHT int DoubledPawnMidgamePenalty[8] = {13, 40, 29, 29, 29, 29, 40, 13};
 
 // Doubled pawns by file, endgame.
-TARNWICK_WEIGHT int DoubledPawnEndgamePenalty[8] = {37, 50, 47, 37, 37, 47, 50, 37};
+TARNWICK_WEIGHT int DoubledPawnEndgamePenalty[8] = {45, 50, 41, 34, 34, 41, 50, 45};
 
 // Backward pawns by file, middle game; half as much again when unopposed.
-TARNWICK_WEIGHT int BackwardPawnMidgamePenalty[8] = {19, 12, 18, 25, 25, 18, 12, 19};
+TARNWICK_WEIGHT int BackwardPawnMidgamePenalty[8] = {21, 10, 15, 20, 20, 15, 10, 21};
 
 // Backward pawns by file, endgame.
-TARNWICK_WEIGHT int BackwardPawnEndgamePenalty[8] = {22, 12, 38, 54, 54, 38, 12, 22};
+TARNWICK_WEIGHT int BackwardPawnEndgamePenalty[8] = {21, 14, 37, 43, 43, 37, 14, 21};
 
 // Pawns in a chain by file, middle game.
-TARNWICK_WEIGHT int ChainMidgameBonus[8] = {3, 4, -6, 26, 26, -6, 4, 3};
+TARNWICK_WEIGHT int ChainMidgameBonus[8] = {-6, 8, 5, 28, 28, 5, 8, -6};
 
 // Pawns in a chain by file, endgame.
-TARNWICK_WEIGHT int ChainEndgameBonus[8] = {-18, 14, 6, 23, 23, 6, 14, -18};
+TARNWICK_WEIGHT int ChainEndgameBonus[8] = {-13, 17, 5, 25, 25, 5, 17, -13};
 
 // Candidate passed pawns by relative rank, middle game.
-TARNWICK_WEIGHT int CandidateMidgameBonus[8] = {0, -7, 21, 8, 13, 81, 0, 0};
+TARNWICK_WEIGHT int CandidateMidgameBonus[8] = {0, -17, 18, 13, 9, 82, 0, 0};
 
 // Candidate passed pawns by relative rank, endgame.
-TARNWICK_WEIGHT int CandidateEndgameBonus[8] = {0, 7, 14, 34, 64, 168, 0, 0};
+TARNWICK_WEIGHT int CandidateEndgameBonus[8] = {0, 1, 15, 40, 70, 169, 0, 0};
 
 // Material: per rook beside a first rook (1/16 of a unit).
 TARNWICK_WEIGHT int RedundantRookPenalty = 548;
@@ -361,37 +361,37 @@ TARNWICK_WEIGHT int RedundantRookPenalty = 548;
 TARNWICK_WEIGHT int RedundantQueenPenalty = 321;
 
 // Imbalance polynomial (1/16 of a unit), by bishop pair, pawns, knights, bishops, rooks, queens: linear terms.
-TARNWICK_WEIGHT int LinearCoefficients[6] = {1615, -162, -1175, -195, 107, 29};
+TARNWICK_WEIGHT int LinearCoefficients[6] = {1615, -162, -1178, -197, 108, 31};
 
 // Quadratic terms with the own pieces (only j <= i is used).
 TARNWICK_WEIGHT int QuadraticCoefficientsSameColor[6][6] = {
     {
         5, 0, 0, 0, 0, 0},
     {
-        21, 18, 0, 0, 0, 0},
+        17, 9, 0, 0, 0, 0},
     {
-        32, 257, -4, 0, 0, 0},
+        31, 242, -6, 0, 0, 0},
     {
-        3, -3, 1, -2, 0, 0},
+        2, -15, -2, -5, 0, 0},
     {
-        -30, 5, 44, 99, 62, 0},
+        -31, 6, 43, 97, 64, 0},
     {
-        55, 34, 84, 147, -3, -22}};
+        54, 38, 84, 146, -3, -20}};
 
 // Quadratic terms with the enemy pieces (only j <= i is used).
 TARNWICK_WEIGHT int QuadraticCoefficientsOppositeColor[6][6] = {
     {
         41, 0, 0, 0, 0, 0},
     {
-        47, 41, 0, 0, 0, 0},
+        48, 41, 0, 0, 0, 0},
     {
-        15, 59, 41, 0, 0, 0},
+        16, 52, 41, 0, 0, 0},
     {
-        61, 53, 35, 41, 0, 0},
+        61, 49, 34, 41, 0, 0},
     {
-        54, 61, 28, -18, 41, 0},
+        55, 71, 31, -16, 41, 0},
     {
-        109, 116, 4, 155, 175, 41}};
+        110, 125, 5, 157, 177, 41}};
 // clang-format on
 
 #endif

@@ -11,8 +11,8 @@ namespace {
 // units, with a = WdlA0 + WdlA1 * phase / 128 and b = WdlB0 + WdlB1 *
 // phase / 128. Fitted by maximum likelihood with tarnwick-tune --wdl on the
 // tuning data (README, "Tuning the evaluation"); the draw takes the rest.
-const double WdlA0 = 312.1, WdlA1 = -132.7;
-const double WdlB0 = 209.4, WdlB1 = 161.5;
+const double WdlA0 = 299.3, WdlA1 = -122.4;
+const double WdlB0 = 209.6, WdlB1 = 178.0;
 
 // Scores from here out are mates (as value_to_string prints them).
 const int MateScore = 29800;

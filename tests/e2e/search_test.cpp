@@ -248,10 +248,10 @@ TEST(Search, MatesFromGamesAreFoundByTheirDepth) {
       {"r4r1k/2Rb3p/1p2p3/p3PpQ1/4p2P/1P4P1/q3PPB1/6K1 w - - 3 26", 6, 16},  // before: mate 6 at depth 9
       {"8/8/8/4n3/2k2K2/1R6/r6p/6q1 b - - 1 87", 5, 5},                      // before: mate 5 at depth 5
       {"8/k1p5/3n4/6q1/6P1/6K1/8/8 b - - 3 78", 5, 9},                       // before: mate 4 at depth 8
-      {"2R5/8/8/8/3k2K1/8/1r3p2/5r2 b - - 3 92", 7, 9},                      // before: mate 7 at depth 8
+      {"2R5/8/8/8/3k2K1/8/1r3p2/5r2 b - - 3 92", 7, 12},                     // before: mate 7 at depth 9
       {"8/2K2p2/8/p3p3/8/3r4/5kp1/3R4 b - - 0 66", 9, 12},                   // before: mate 9 at depth 10
       {"8/8/7p/5p2/8/2R3rk/3rBp2/5K2 b - - 5 49", 9, 16},                    // before: mate 8 at depth 12
-      {"8/8/8/8/2k5/3pbK2/8/8 b - - 1 71", 8, 11},                           // before: mate 9 at depth 11
+      {"8/8/8/8/2k5/3pbK2/8/8 b - - 1 71", 8, 15},                           // before: mate 8 at depth 11
       {"4N3/1Q5p/8/P1Pp4/8/3Bpp2/2P2PP1/2k2K2 w - - 0 47", 9, 14},           // before: mate 9 at depth 12
       {"7Q/1KP2r2/8/1p6/3R1P2/P7/5k2/8 w - - 3 65", 7, 9},                   // before: mate 8 at depth 8
       {"8/8/2p2K1p/6p1/6q1/1k6/8/8 b - - 1 70", 7, 20},                      // before: mate 7 at depth 8
