@@ -431,17 +431,26 @@ TEST(Search, FixedDepthSearchesATreeOfThatDepth) {
   }
 }
 
+// The node count of a "go nodes LIMIT" search of the start position, from
+// its last line before "bestmove" (kept in *last); 0 without one.
+long nodes_of_limited_search(int limit, int threads, std::string* last) {
+  Search s(StartFen, "go nodes " + std::to_string(limit), {"Threads value " + std::to_string(threads)});
+  expect_sound_result(StartFen, s.lines);
+  *last = s.lines.size() >= 2 ? s.lines[s.lines.size() - 2] : "";
+  if (!starts_with(*last, "info nodes ")) {
+    ADD_FAILURE() << "no node count before bestmove: " << *last;
+    return 0;
+  }
+  return std::stol(words(*last)[2]);
+}
+
 TEST(Search, NodeLimitWithinThePollCadence) {
   // With several threads the cadence counts the nodes of all of them.
   for (int threads : {1, 8}) {
     for (int limit : {20000, 100000}) {
       SCOPED_TRACE("threads " + std::to_string(threads) + ", nodes " + std::to_string(limit));
-      Search s(StartFen, "go nodes " + std::to_string(limit), {"Threads value " + std::to_string(threads)});
-      expect_sound_result(StartFen, s.lines);
-      ASSERT_GE(s.lines.size(), 2u);
-      const std::string& last = s.lines[s.lines.size() - 2];
-      ASSERT_TRUE(starts_with(last, "info nodes ")) << last;
-      long nodes = std::stol(words(last)[2]);
+      std::string last;
+      long nodes = nodes_of_limited_search(limit, threads, &last);
       EXPECT_GE(nodes, limit);
       EXPECT_LE(nodes, limit + std::min(limit, 30000) + 1000) << last;
     }
@@ -456,12 +465,8 @@ TEST(Search, NodeLimitOfOneThreadStopsAtIt) {
   long previous = 0;
   for (int limit : {3250, 3500, 3750, 20250}) {
     SCOPED_TRACE("nodes " + std::to_string(limit));
-    Search s(StartFen, "go nodes " + std::to_string(limit), {"Threads value 1"});
-    expect_sound_result(StartFen, s.lines);
-    ASSERT_GE(s.lines.size(), 2u);
-    const std::string& last = s.lines[s.lines.size() - 2];
-    ASSERT_TRUE(starts_with(last, "info nodes ")) << last;
-    long nodes = std::stol(words(last)[2]);
+    std::string last;
+    long nodes = nodes_of_limited_search(limit, 1, &last);
     EXPECT_GE(nodes, limit);
     EXPECT_LE(nodes, limit + 400) << last;
     EXPECT_GT(nodes, previous) << last;
